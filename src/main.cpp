@@ -47,10 +47,11 @@ constexpr const char* usage =
     "\n"
     "Prints nothing and exits with 0 on success; otherwise prints one line for each\n"
     "file that failed and exits with 1, leaving its earlier FILE.asc as it was.\n"
-    "Options come before FILE; \"--\" ends them. Without -p, a recording whose\n"
-    "samples or times the default columns cannot tell apart is refused, with the\n"
-    "command that converts it. A write-protected FILE.asc is refused, unless run\n"
-    "as root, which replaces it and keeps its mode.\n"
+    "Options come before FILE; \"--\" ends them. Without -p, a recording is refused,\n"
+    "with the command that converts it, when a quarter or more of its samples\n"
+    "would keep at most three digits (below 0.001) or when its times print alike.\n"
+    "A write-protected FILE.asc is refused, unless run as root, which replaces it\n"
+    "and keeps its mode; one that is a SAC recording is never replaced.\n"
     "See sactab(1) for the details.";
 
 // --help and --version count only as the one argument, so every other command
@@ -328,8 +329,9 @@ void report_lost_digits(const TableResult& result, const char* path, std::int32_
         fail("Times Too Close for Seven Digits in " + shown(path) + ": from " + exponent_text(result.repeatedTime) + lines +
              "print the same time" + run);
     } else {
-        fail("Samples Too Small for Six Decimals in " + shown(path) + ": the largest is " +
-             exponent_text(static_cast<double>(result.largestSample)) + run);
+        fail("Samples Too Small for Six Decimals in " + shown(path) + ": " + std::to_string(result.smallSamples) + " of " +
+             std::to_string(result.nonZeroSamples) + " non-zero samples are below 0.001 and would keep at most three digits (the largest is " +
+             exponent_text(static_cast<double>(result.largestSample)) + ")" + run);
     }
 }
 
@@ -457,16 +459,30 @@ void report_loop_end(const TableResult& result, std::FILE* input, const char* pa
     }
 }
 
+// Whether an earlier file at the table's path is a SAC recording (its header
+// makes sense as SAC in either byte order), which a table must never
+// replace. One that cannot be read is left to open_output to judge.
+bool table_path_holds_recording()
+{
+    std::FILE* earlier = open_existing_file(ascFileName);
+    if (earlier == nullptr) return false;
+    unsigned char bytes[headerBytes];
+    const bool recording = std::fread(bytes, 1, headerBytes, earlier) == headerBytes && is_sac_header(bytes, file_size(earlier));
+    std::fclose(earlier);
+    return recording;
+}
+
 // The temporary output of the table, or nullptr once the reason is said. A
 // table whose path is the input itself (a recording named x.asc reached
-// through a link named x) would replace the recording: refused.
+// through a link named x), or any other recording, would replace it: refused.
 std::FILE* open_table(std::FILE* input, const char* path)
 {
     const bool named = make_output_name(path);
     const bool isInput = named && is_same_file(input, ascFileName);
-    std::FILE* output = named && !isInput ? open_output(ascFileName) : nullptr;
+    const bool isRecording = named && !isInput && table_path_holds_recording();
+    std::FILE* output = named && !isInput && !isRecording ? open_output(ascFileName) : nullptr;
     if (output == nullptr) {
-        const std::string reason = isInput ? "it is the input file itself" : std::strerror(errno);
+        const std::string reason = isInput ? "it is the input file itself" : isRecording ? "it is a SAC recording, not a table" : std::strerror(errno);
         fail("Cannot Create Output File " + shown(std::string(path) + ".asc") + ": " + reason);
     }
     return output;
@@ -492,7 +508,7 @@ int convert_input(std::FILE* input, const char* path, std::int32_t byteOrderMode
         report_loop_end(result, input, path, byteOrderMode);
         return EXIT_FAILURE;
     }
-    if (preciseFlag != 1 && samples_too_small(result.largestSample)) {
+    if (preciseFlag != 1 && samples_too_small(result)) {
         discard_output(output);
         report_lost_digits(result, path, byteOrderMode);
         return EXIT_FAILURE;

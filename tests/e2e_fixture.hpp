@@ -114,10 +114,17 @@ inline std::string predicted_refusal(float delta, float begin, const std::vector
     if (delta != -12345.0f && repeats_a_time(reference_table(delta, begin, data, precise))) return "Times Too Close";
     if (delta == -12345.0f && !precise && prints_different_xs_alike(data)) return "Times Too Close";
     if (precise) return "";
-    float largest = 0;
-    for (std::size_t i = 0; i < (delta == -12345.0f ? data.size() / 2 : data.size()); ++i)
-        if (std::isfinite(data[i])) largest = std::max(largest, std::fabs(data[i]));
-    return largest != 0 && static_cast<double>(largest) < 0.001 ? "Samples Too Small" : "";
+    const std::size_t samples = delta == -12345.0f ? data.size() / 2 : data.size();
+    return too_many_small_samples(std::vector<float>(data.begin(), data.begin() + static_cast<long>(samples))) ? "Samples Too Small" : "";
+}
+
+// Random bit patterns are below 0.001 almost half the time: all but about
+// one in sixteen such samples are raised by 2^40, so most random files keep
+// their digits in the default columns.
+inline void keep_most_samples_above_a_thousandth(std::vector<float>& samples, std::mt19937_64& random)
+{
+    for (float& value : samples)
+        if (std::fabs(value) < 0.001f && value != 0 && random() % 16 != 0) value *= 0x1p40f;
 }
 
 } // namespace sactest

@@ -1,5 +1,7 @@
 // The built program on damaged and foreign input, and its tables against
 // printf's.
+#include <numbers>
+
 #include "e2e_fixture.hpp"
 
 using namespace sactest;
@@ -16,6 +18,9 @@ TEST_F(Converter, RandomFilesOfBothOrdersMatchPrintf)
         if (round % 8 == 4) data.insert(data.begin(), specials.begin(), specials.end());
         const auto samples = static_cast<std::int32_t>(uneven ? data.size() / 2 : data.size());
         data.resize(uneven ? 2 * static_cast<std::size_t>(samples) : static_cast<std::size_t>(samples));
+        std::vector<float> sampleBlock(data.begin(), data.begin() + samples);
+        keep_most_samples_above_a_thousandth(sampleBlock, random);
+        std::copy(sampleBlock.begin(), sampleBlock.end(), data.begin());
         // Some rounds are ordinary recordings (counts in 1/64ths, times near zero), which the fast paths take.
         const bool ordinary = round % 6 == 5;
         if (ordinary)
@@ -74,6 +79,18 @@ TEST_F(Converter, DamagedFilesAreRefusedWithTheirCauseAndTheEarlierTableKept)
     const std::vector<float> tiny = corrected_samples();
     std::vector<float> belowThreshold = tiny; // the largest sample just below 0.001, last
     belowThreshold.back() = -0.00099999f;
+    const std::string tooSmall = "Samples Too Small for Six Decimals in " + file + ": ";
+    const std::string smallLoss = " non-zero samples are below 0.001 and would keep at most three digits (the largest is ";
+    std::vector<float> quarterSmall(100, 500.0f); // 25 below 0.001: a quarter; zeros and NaN not counted
+    std::fill_n(quarterSmall.begin(), 25, 0.00099999f);
+    quarterSmall.insert(quarterSmall.end(), {0.0f, -0.0f, nan});
+    std::vector<float> mostlySmall(300, -2e-7f);
+    mostlySmall[150] = 0.0015f;
+    std::vector<float> unevenEvent(200); // a velocity record in m/s: noise of 2e-7, an event of 2e-3; then its x values
+    for (std::size_t i = 0; i < 100; ++i) {
+        unevenEvent[i] = i % 10 == 0 ? 0.002f : 2e-7f;
+        unevenEvent[100 + i] = static_cast<float>(i);
+    }
     Bytes appleDouble{0x00, 0x05, 0x16, 0x07, 0x00, 0x02};
     appleDouble.resize(4096);
 
@@ -116,8 +133,12 @@ TEST_F(Converter, DamagedFilesAreRefusedWithTheirCauseAndTheEarlierTableKept)
         {default_order_sac(-12345.001f, 0, 100, data), badDelta + "-12345.001, not a positive number of seconds"},
         {default_order_sac(nan, 0, 100, data), badDelta + "nan, not a positive number of seconds"},
         {default_order_sac(-std::numeric_limits<float>::infinity(), 0, 100, data), badDelta + "-inf, not a positive number of seconds"},
-        {default_order_sac(0.01f, 0, 100, tiny), "Samples Too Small for Six Decimals in " + file + ": the largest is 8.670000e-06; run: sactab -p " + file},
-        {default_order_sac(0.01f, 0, 100, belowThreshold), "Samples Too Small for Six Decimals in " + file + ": the largest is 9.999900e-04; run: sactab -p " + file},
+        {default_order_sac(0.01f, 0, 100, tiny), tooSmall + "81 of 81" + smallLoss + "8.670000e-06); run: sactab -p " + file},
+        {default_order_sac(0.01f, 0, 100, belowThreshold), tooSmall + "81 of 81" + smallLoss + "9.999900e-04); run: sactab -p " + file},
+        // A quarter of the non-zero samples keeping three digits refuses the file, whatever the largest.
+        {default_order_sac(0.01f, 0, 103, quarterSmall), tooSmall + "25 of 100" + smallLoss + "5.000000e+02); run: sactab -p " + file},
+        {default_order_sac(0.01f, 0, 300, mostlySmall), tooSmall + "299 of 300" + smallLoss + "1.500000e-03); run: sactab -p " + file},
+        {default_order_sac(-12345.0f, 0, 100, unevenEvent), tooSmall + "90 of 100" + smallLoss + "2.000000e-03); run: sactab -p " + file},
         {default_order_sac(0.01f, nan, 100, data), "Invalid Begin Time in " + file + ": B is nan, not a number of seconds"},
         {default_order_sac(0.01f, -std::numeric_limits<float>::infinity(), 100, data), "Invalid Begin Time in " + file + ": B is -inf, not a number of seconds"},
         // A version left 0 needs a plausible interval and samples, in the order read.
@@ -258,13 +279,27 @@ TEST_F(Converter, TrailingBytesEmptyDataAndOddHeadersConvert)
     const float gzipLike = std::bit_cast<float>(host_is_big_endian() ? 0x1F8B0800u : 0x3C238B1Fu);
     write_file(path("x.sac"), default_order_sac(gzipLike, 0, 2, {1, -2}));
     expect_converted({path("x.sac")}, reference_table(gzipLike, 0, {1, -2}));
-    // Equal x values are the file's own; the only large sample last in its
-    // lanes, or every large sample negative, keeps six decimals.
+    // Equal x values are the file's own.
     write_file(path("x.sac"), default_order_sac(-12345.0f, 0, 2, {1, 2, 5, 5}));
     expect_converted({path("x.sac")}, "5.000000e+00,\t1.000000\n5.000000e+00,\t2.000000\n");
+    // Fewer than a quarter of the samples below 0.001 keep the default columns:
+    // 24 of 100, a count trace crossing zero, a sine whose zero crossings are float noise.
+    std::vector<float> fewSmall(100, -0.5f);
+    std::fill_n(fewSmall.begin(), 24, 0.0009f);
+    std::vector<float> counts(400);
+    std::vector<float> sine(400);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        counts[i] = static_cast<float>(std::sin(static_cast<double>(i) * 0.05) * 8000.0) + (i % 97 == 0 ? 0.0004f : 0.0f);
+        sine[i] = static_cast<float>(std::sin(static_cast<double>(i) * std::numbers::pi / 10.0));
+    }
+    for (const auto& data : {fewSmall, counts, sine}) {
+        write_file(path("x.sac"), default_order_sac(0.5f, 0, static_cast<std::int32_t>(data.size()), data));
+        expect_converted({path("x.sac")}, reference_table(0.5f, 0, data));
+    }
+    // The only small sample first in its lanes, or every sample negative, keeps six decimals.
     for (const std::size_t count : {17u, 32u}) {
-        std::vector<float> quiet(count - 1, 1e-6f);
-        quiet.push_back(5);
+        std::vector<float> quiet(1, 1e-6f);
+        quiet.resize(count, 5);
         std::vector<float> negative(count, -7.0f);
         for (const auto& data : {quiet, negative}) {
             write_file(path("x.sac"), default_order_sac(0.5f, 0, static_cast<std::int32_t>(count), data));

@@ -34,6 +34,23 @@ TEST_F(Converter, ReplacesAnEarlierTableButNeverThroughASymlink)
     rename(path("x.sac").c_str(), path("rec.asc").c_str());
     ASSERT_EQ(symlink("rec.asc", path("rec").c_str()), 0);
     expect_refused({"rec"}, "Cannot Create Output File rec.asc: it is the input file itself. Exiting...", "rec.asc");
+    // Nor is any other recording replaced by a table, in either byte order and
+    // either form; under -m, the recording named x.asc converts itself.
+    ASSERT_EQ(std::remove(path("rec").c_str()), 0);
+    write_file(path("x"), file);
+    const std::string refusal = "Cannot Create Output File x.asc: it is a SAC recording, not a table. Exiting...";
+    for (const bool bigEndian : {false, true}) {
+        const Bytes recording = make_sac(0.5f, 0, 2, {3, 4}, bigEndian);
+        write_file(path("x.asc"), recording);
+        expect_refused({"x"}, refusal, "x.asc");
+        for (const auto& both : {std::vector<std::string>{"-m", "x", "x.asc"}, {"-m", "x.asc", "x"}}) {
+            SCOPED_TRACE(command_line(both));
+            const RunResult run = run_sactab(both, {.workingFolder = folder});
+            EXPECT_EQ(run.said, refusal + "\n");
+            EXPECT_EQ(read_file(path("x.asc")), std::string(recording.begin(), recording.end()));
+            EXPECT_EQ(read_file(path("x.asc.asc")), "0.000000e+00\t3.000000\n5.000000e-01\t4.000000\n");
+        }
+    }
 }
 
 // A replaced table keeps what its owner set: its mode always, its owner and

@@ -49,7 +49,8 @@ void convert(std::vector<std::uint8_t>& bytes, bool evenly, bool precise, std::u
     char* text = nullptr;
     std::size_t length = 0;
     std::FILE* output = open_memstream(&text, &length);
-    const LoopEnd end = (evenly ? write_evenly_spaced(input, output, precise, nullptr) : write_unevenly_spaced(input, output, precise, UINT64_MAX, nullptr)).end;
+    const TableResult result = evenly ? write_evenly_spaced(input, output, precise, nullptr) : write_unevenly_spaced(input, output, precise, UINT64_MAX, nullptr);
+    const LoopEnd end = result.end;
     std::fclose(output);
     std::fclose(input);
     const bool complete = end == LoopEnd::complete;
@@ -68,6 +69,10 @@ void convert(std::vector<std::uint8_t>& bytes, bool evenly, bool precise, std::u
             sactest::first_difference(without_time_nan_signs(std::string(text, length)), without_time_nan_signs(reference()));
         if (!difference.empty()) {
             std::fprintf(stderr, "table differs from printf's at %s", difference.c_str());
+            std::abort();
+        }
+        if (!precise && samples_too_small(result) != sactest::too_many_small_samples(data_words(bytes, static_cast<std::size_t>(SACNPTS)))) {
+            std::fprintf(stderr, "the small samples were miscounted\n");
             std::abort();
         }
         const bool judged = evenly && std::isfinite(B) && std::isfinite(DELTA) && DELTA != 0;

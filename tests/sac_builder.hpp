@@ -110,6 +110,20 @@ inline bool prints_different_xs_alike(const std::vector<float>& data)
     return false;
 }
 
+// Whether a quarter or more of the finite non-zero samples are below 0.001,
+// where the default column's six decimals keep three digits at most.
+inline bool too_many_small_samples(const std::vector<float>& samples)
+{
+    std::size_t nonZero = 0;
+    std::size_t small = 0;
+    for (const float sample : samples) {
+        const double magnitude = std::fabs(static_cast<double>(sample));
+        nonZero += std::isfinite(magnitude) && magnitude != 0;
+        small += magnitude != 0 && magnitude < 0.001;
+    }
+    return small > 0 && 4 * small >= nonZero;
+}
+
 // The first line where a table differs from the expected one, so that a
 // failure prints two lines, not two whole tables; empty when they agree.
 inline std::string first_difference(const std::string& table, const std::string& expected)

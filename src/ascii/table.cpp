@@ -87,6 +87,8 @@ struct Judgement {
     double repeatedTime = 0;
     double repeatedStep = 0;
     std::uint32_t largest = 0;
+    std::uint64_t nonZero = 0;
+    std::uint64_t small = 0;
     bool writeFailed = false;  // the comment lines before the first block
     bool havePrevious = false; // a finite value on the line before
     double previousValue = 0;
@@ -128,7 +130,7 @@ struct Judgement {
 
     TableResult result(LoopEnd end) const
     {
-        return {end, repeatedTime, repeatedStep, std::bit_cast<float>(largest), headerBytes + bytesRead};
+        return {end, repeatedTime, repeatedStep, std::bit_cast<float>(largest), nonZero, small, headerBytes + bytesRead};
     }
 };
 
@@ -196,6 +198,61 @@ std::uint32_t largest_magnitude_bits(const float* values, std::size_t count, std
         for (std::size_t lane = 0; lane < lanes; ++lane) widest[lane] = std::max(widest[lane], magnitude_bits(values[i + lane]));
     for (; i < count; ++i) widest[0] = std::max(widest[0], magnitude_bits(values[i]));
     return static_cast<std::uint32_t>(*std::max_element(widest, widest + lanes));
+}
+
+// Below this magnitude's bits a float is below 0.001: 0.001f itself lies just above.
+constexpr std::int32_t smallBits = std::bit_cast<std::int32_t>(0.001f);
+static_assert(static_cast<double>(0.001f) > 0.001 && static_cast<double>(std::bit_cast<float>(smallBits - 1)) < 0.001);
+
+// Four 32-bit lanes, one register of SSE2, NEON or s390x's vector unit, in
+// the vector extension of g++ and clang: g++'s own vectoriser gives up on
+// three tallies in one loop.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t laneCount = sizeof(Lanes) / sizeof(std::int32_t);
+
+// The largest magnitude of the samples, and how many are finite and not
+// zero and how many of those below 0.001: per vector of four samples, one
+// comparison more than for the largest alone. Two vectors a step, which
+// need not wait for each other.
+void tally_samples(const float* values, std::size_t count, Judgement& judgement)
+{
+    constexpr std::size_t vectors = 2;
+    Lanes widest[vectors] = {};
+    Lanes zeros[vectors] = {}; // not finite, or zero: counted as -1 a lane, as comparisons give it
+    Lanes large[vectors] = {}; // 0.001 or more
+    std::size_t i = 0;
+    for (; i + vectors * laneCount <= count; i += vectors * laneCount) {
+        for (std::size_t v = 0; v < vectors; ++v) {
+            Lanes magnitude;
+            std::memcpy(&magnitude, values + i + v * laneCount, sizeof magnitude);
+            magnitude &= 0x7FFF'FFFF;
+            magnitude &= magnitude < 0x7F80'0000; // NaN and infinities count as 0
+            const Lanes wider = widest[v] > magnitude;
+            widest[v] = (widest[v] & wider) | (magnitude & ~wider);
+            zeros[v] += magnitude == 0;
+            large[v] += magnitude >= smallBits;
+        }
+    }
+    std::int64_t zero = 0;
+    std::int64_t largeCount = 0;
+    std::int32_t largest = static_cast<std::int32_t>(judgement.largest);
+    for (std::size_t v = 0; v < vectors; ++v)
+        for (std::size_t lane = 0; lane < laneCount; ++lane) {
+            zero -= zeros[v][lane];
+            largeCount -= large[v][lane];
+            largest = std::max(largest, widest[v][lane]);
+        }
+    for (; i < count; ++i) {
+        const std::int32_t magnitude = magnitude_bits(values[i]);
+        largest = std::max(largest, magnitude);
+        zero += magnitude == 0;
+        largeCount += magnitude >= smallBits;
+    }
+    // A call sees at most SACNPTS (< 2^31) samples: a lane's counts fit in 32 bits.
+    const auto nonZero = static_cast<std::uint64_t>(static_cast<std::int64_t>(count) - zero);
+    judgement.nonZero += nonZero;
+    judgement.small += nonZero - static_cast<std::uint64_t>(largeCount);
+    judgement.largest = static_cast<std::uint32_t>(largest);
 }
 
 // Whether no two lines in a row among the next `lines` can print the same
@@ -293,9 +350,9 @@ bool make_output_name(const char* inputPath)
     return true;
 }
 
-bool samples_too_small(float largestSample)
+bool samples_too_small(const TableResult& result)
 {
-    return largestSample != 0 && static_cast<double>(largestSample) < 0.001;
+    return result.smallSamples > 0 && 4 * result.smallSamples >= result.nonZeroSamples;
 }
 
 int precise_time_digits(double first, double step, std::size_t count)
@@ -322,7 +379,7 @@ TableResult write_evenly_spaced(std::FILE* input, std::FILE* output, bool precis
     Judgement judgement;
     if (!write_header(output, header, time)) return judgement.result(LoopEnd::write_failed);
     const LoopEnd end = write_lines(input, output, count, judgement, [&](char* out, std::size_t, const float* samples, std::size_t lines) {
-        if (!precise) judgement.largest = largest_magnitude_bits(samples, lines, judgement.largest);
+        if (!precise) tally_samples(samples, lines, judgement);
         const bool judgeLines = judgeTimes && !times_clearly_apart(exponentDigits, time, step, lines);
         for (std::size_t i = 0; i < lines; ++i) {
             xBlock[i] = time;
@@ -354,7 +411,7 @@ TableResult write_unevenly_spaced(std::FILE* input, std::FILE* output, bool prec
     Judgement judgement;
     LoopEnd end = read_sample_store(input, count, samples, memoryBytes, judgement.bytesRead);
     if (end == LoopEnd::complete) {
-        judgement.largest = largest_magnitude_bits(samples, count, 0);
+        if (!precise) tally_samples(samples, count, judgement);
         // The second block holds the x values, in the order of the samples.
         end = write_pairs(input, output, count, samples, precise, header, judgement);
         if (judgement.writeFailed) end = LoopEnd::write_failed;

@@ -49,6 +49,8 @@ struct TableResult {
     double repeatedTime;  // with times_repeat: the time printed on two lines in a row
     double repeatedStep;  // and how far apart the two lines' values are
     float largestSample;  // the largest magnitude of a finite sample
+    std::uint64_t nonZeroSamples; // finite and not zero: what the default columns must keep
+    std::uint64_t smallSamples;   // of those, the ones below 0.001
     std::uint64_t bytesRead; // of the input, header included (a short stream's size)
 };
 
@@ -58,9 +60,12 @@ struct TableResult {
 // two doubles apart, at most.
 int precise_time_digits(double first, double step, std::size_t count);
 
-// The six decimals of "%f" keep at most three significant digits of any
-// sample (the largest is below 0.001, and not zero).
-bool samples_too_small(float largestSample);
+// The six decimals of "%f" keep at most three significant digits of a
+// quarter or more of the samples that are finite and not zero (zeros, NaN
+// and infinities print exactly): those below 0.001. A trace that only
+// crosses zero now and then keeps its digits; a record in m/s whose noise
+// and coda would print as 0.000000 does not.
+bool samples_too_small(const TableResult& result);
 
 // Each loop writes the formats of `precise` (-p) or the default ones, and
 // the comment lines of `header` first, unless it is null.

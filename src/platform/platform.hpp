@@ -49,6 +49,10 @@ void use_line_feeds_on_standard_output();
 // what a symbolic link of that name points to).
 bool is_same_file(std::FILE* input, const char* path);
 
+// The regular file now at `path`, opened for reading, never through a
+// symbolic link and never waiting on a pipe; nullptr where there is none.
+std::FILE* open_existing_file(const char* path);
+
 // The size of a regular file, known before anything is read; UINT64_MAX for
 // a pipe or anything else whose end is found only by reading.
 std::uint64_t file_size(std::FILE* input);

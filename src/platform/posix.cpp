@@ -325,6 +325,16 @@ bool is_same_file(std::FILE* input, const char* path)
            read.st_dev == named.st_dev && read.st_ino == named.st_ino;
 }
 
+std::FILE* open_existing_file(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat status {};
+    std::FILE* file = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) close(fd);
+    return file;
+}
+
 std::uint64_t file_size(std::FILE* input)
 {
     struct stat status {};

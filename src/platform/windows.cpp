@@ -369,6 +369,16 @@ bool is_same_file(std::FILE* input, const char* path)
     return same;
 }
 
+std::FILE* open_existing_file(const char* path)
+{
+    std::wstring full;
+    if (!long_path(path, full)) return nullptr;
+    const DWORD attributes = GetFileAttributesW(full.c_str());
+    const DWORD notAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & notAFile) != 0) return nullptr;
+    return _wfopen(full.c_str(), L"rb");
+}
+
 std::uint64_t file_size(std::FILE* input)
 {
     struct _stat64 status {};

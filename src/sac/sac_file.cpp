@@ -157,6 +157,18 @@ RecordingFacts read_recording_facts()
     return facts;
 }
 
+bool is_sac_header(const unsigned char (&bytes)[headerBytes], std::uint64_t fileBytes)
+{
+    for (const bool otherOrder : {false, true}) {
+        const auto word = [&](std::size_t offset) { return otherOrder ? reversed(read_word(bytes + offset)) : read_word(bytes + offset); };
+        const auto version = std::bit_cast<std::int32_t>(word(versionOffset));
+        const auto delta = std::bit_cast<float>(word(deltaOffset));
+        const auto count = std::bit_cast<std::int32_t>(word(sampleCountOffset));
+        if (is_known_version(version) || (version == 0 && plausible_recording(delta, count) && data_fit(count, delta, fileBytes))) return true;
+    }
+    return false;
+}
+
 std::int32_t header_version()
 {
     return std::bit_cast<std::int32_t>(read_word(header + versionOffset));

@@ -156,6 +156,12 @@ HeaderCheck judge_header(const HeaderFacts& facts);
 // when it is not known in advance, as for a pipe).
 HeaderCheck check_header(std::size_t headerBytesRead, std::uint64_t fileBytes);
 
+// Whether the first 632 bytes of a file of `fileBytes` make a SAC header in
+// either byte order: a known version, or an unset one with a plausible
+// interval and count whose data the file holds. Changes none of the values
+// of the file being converted.
+bool is_sac_header(const unsigned char (&bytes)[headerBytes], std::uint64_t fileBytes);
+
 // Size of a file holding exactly the header and the data SACNPTS declares
 // (SACNPTS must not be negative).
 std::uint64_t declared_file_bytes();
