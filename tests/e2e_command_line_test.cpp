@@ -26,6 +26,12 @@ TEST_F(Converter, CommandLineMistakes)
     expect_refused({path("x.sac"), "1", "extra"}, "Too Many Parameters. Exiting...");
     for (const std::string option : {"-p", "--many"})
         expect_refused({path("x.sac"), option}, "Option " + option + " After FILE: options come before FILE, as in sactab " + option + " FILE. Exiting...");
+    expect_refused({"-m", path("x.sac"), "--header"}, "Option --header After FILE: options come before FILE, as in sactab -m --header FILE. Exiting...");
+    expect_refused({path("x.sac"), "-h"}, "Option -h After FILE: it stands alone, as in sactab -h. Exiting...");
+    for (const auto& words : {std::vector<std::string>{"-x", path("x.sac")}, {"-m", "-pm", path("x.sac")}})
+        expect_refused(words, "Unknown Option " + words[words.size() - 2] + ": sactab --help lists the options; a FILE of that name goes after --, as in sactab -- " +
+                                  words[words.size() - 2] + ". Exiting...");
+    expect_refused({"--format=csv", path("x.sac")}, "Unknown Format csv: --format takes tspair or geocsv. Exiting...");
     expect_refused({path("missing.sac")}, "Empty SAC File Found. ", "missing.sac.asc");
 }
 

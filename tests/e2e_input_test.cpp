@@ -210,15 +210,18 @@ TEST_F(Converter, SuggestedCommandsConvertWhenPasted)
     };
     std::vector<Paste> pastes;
     write_file(path("plain"), good);
+    write_file(path("other"), other);
     for (auto [tool, unpack, suffix] : {std::tuple{"gzip", "gunzip", ".gz"}, {"bzip2", "bunzip2", ".bz2"}, {"xz", "unxz", ".xz"}, {"zstd", "unzstd", ".zst"}}) {
-        if (run_shell(std::string(tool) + " -c -q plain > packed", folder) != 0) continue;
+        if (run_shell(std::string(tool) + " -c -q plain > packed && " + tool + " -c -q other > packed-other", folder) != 0) continue;
         const Bytes packed = text(read_file(path("packed")).value_or(""));
         write_file(path(file), packed);
         expect_refused({file}, "Not a Binary SAC File x.sac: it is compressed with " + std::string(tool) + "; decompress it first, for example with " +
-                                   unpack + " -c x.sac > x.sac.unpacked && sactab x.sac.unpacked. Exiting...");
+                                   unpack + " -c x.sac > x.sac.unpacked && sactab -m x.sac.unpacked. Exiting...");
         const std::string suffixed = "event 1.sac" + std::string(suffix);
         pastes.push_back({suffixed, packed, {suffixed}, "event 1.sac", reference_table(0.01f, 0, data)});
         pastes.push_back({odd, packed, {"--", odd}, odd + ".unpacked", reference_table(0.01f, 0, data)});
+        // The other byte order converts at the first paste too.
+        pastes.push_back({suffixed, text(read_file(path("packed-other")).value_or("")), {suffixed}, "event 1.sac", reference_table(0.01f, 0, data)});
     }
     // A path a shell would split, and that looks like an option: each
     // suggested command, pasted, converts.

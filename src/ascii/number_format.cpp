@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <algorithm>
 #include <iterator>
@@ -308,6 +309,13 @@ bool processor_has_avx2()
     return __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX2) != 0;
 }
 #endif
+
+std::string nine_significant_digits(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
 
 char* format_lines(char* out, const double* xs, const float* samples, std::size_t count, const char* separator,
                    std::size_t separatorLength, bool precise, const char** lineStarts)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace sactab {
 
@@ -42,6 +43,10 @@ char* format_scientific(char* out, double value, int significantDigits);
 
 // printf("%f", (double)value), byte for byte.
 char* format_fixed(char* out, float value);
+
+// "%.9g": every digit a float holds (0.00999999978, -12345.001, nan), for
+// header values in messages and comment lines.
+std::string nine_significant_digits(double value);
 
 // One line "x SEPARATOR sample\n" for each of `count` pairs: "%e" and "%f",
 // or "%.8e" for both when `precise`; the bytes the functions above give,

@@ -1,5 +1,7 @@
 #include "ascii/table_header.hpp"
 
+#include "ascii/number_format.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -36,13 +38,6 @@ std::string float_text(float value)
 {
     char text[32];
     return {text, std::to_chars(text, text + sizeof text, value, std::chars_format::general).ptr};
-}
-
-std::string nine_digits(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
 }
 
 // A float header word in [lowest, highest], or none.
@@ -161,8 +156,8 @@ std::string table_header_lines(const TableHeader& header, double firstX)
     add("reference_time", reference ? iso_time(*reference, 3) : "");
     add("start_time", start_time(reference, firstX));
     if (evenly) {
-        add("sample_interval_s", nine_digits(static_cast<double>(DELTA)));
-        add("sample_rate_hz", nine_digits(1.0 / static_cast<double>(DELTA)));
+        add("sample_interval_s", nine_significant_digits(static_cast<double>(DELTA)));
+        add("sample_rate_hz", nine_significant_digits(1.0 / static_cast<double>(DELTA)));
     }
     add("sample_count", std::to_string(SACNPTS));
     add_float("latitude_deg", in_range(facts.STLA, -90, 90));

@@ -49,6 +49,11 @@ void use_line_feeds_on_standard_output();
 // what a symbolic link of that name points to).
 bool is_same_file(std::FILE* input, const char* path);
 
+// The recording at `path`, opened for reading; nullptr with errno set where
+// it cannot be (EISDIR for a folder, which some systems open and others do
+// not).
+std::FILE* open_input(const char* path);
+
 // The regular file now at `path`, opened for reading, never through a
 // symbolic link and never waiting on a pipe; nullptr where there is none.
 std::FILE* open_existing_file(const char* path);
@@ -58,9 +63,9 @@ std::FILE* open_existing_file(const char* path);
 std::uint64_t file_size(std::FILE* input);
 
 // The files one command-line argument names: on Windows, whose shells leave
-// wildcards to the program, the files a name with * or ? in its last part
-// matches, in name order (the argument itself when none does; a Windows
-// name cannot hold either character); elsewhere the argument itself.
+// wildcards to the program, the files and folders a name with * or ? in its
+// last part matches, in name order (none when nothing does; a Windows name
+// cannot hold either character); elsewhere the argument itself.
 std::vector<std::string> files_named_by(const char* argument);
 
 // The machine's memory, or UINT64_MAX where the system does not say.

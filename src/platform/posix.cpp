@@ -325,6 +325,11 @@ bool is_same_file(std::FILE* input, const char* path)
            read.st_dev == named.st_dev && read.st_ino == named.st_ino;
 }
 
+std::FILE* open_input(const char* path)
+{
+    return std::fopen(path, "rb");
+}
+
 std::FILE* open_existing_file(const char* path)
 {
     const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

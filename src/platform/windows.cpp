@@ -369,6 +369,19 @@ bool is_same_file(std::FILE* input, const char* path)
     return same;
 }
 
+std::FILE* open_input(const char* path)
+{
+    std::FILE* input = std::fopen(path, "rb");
+    if (input != nullptr || errno != EACCES) return input;
+    // Windows opens no folder as a file, and calls it "Permission denied".
+    std::wstring full;
+    if (long_path(path, full)) {
+        const DWORD attributes = GetFileAttributesW(full.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) errno = EISDIR;
+    }
+    return nullptr;
+}
+
 std::FILE* open_existing_file(const char* path)
 {
     std::wstring full;
@@ -398,12 +411,12 @@ std::vector<std::string> files_named_by(const char* argument)
     const HANDLE search = FindFirstFileExW(wide(given).c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search != INVALID_HANDLE_VALUE) {
         do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && name_matches(pattern.c_str(), found.cFileName))
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L".." && name_matches(pattern.c_str(), found.cFileName))
                 files.push_back(given.substr(0, nameStart) + utf8(found.cFileName));
         } while (FindNextFileW(search, &found) != 0);
         FindClose(search);
     }
-    if (files.empty()) return {given};
     std::sort(files.begin(), files.end());
     return files;
 }
