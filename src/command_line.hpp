@@ -16,12 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "ascii/table_header.hpp"
+
 namespace sactab {
 
 enum class Request { convert, help, version };
-
-// What the table looks like: the designed columns, ObsPy's TSPAIR, or GeoCSV.
-enum class TableForm { columns, tspair, geocsv };
 
 enum class CommandLineFault {
     none,

@@ -20,11 +20,13 @@
 
 #include "ascii/number_format.hpp"
 #include "ascii/table.hpp"
+#include "ascii/utc_format.hpp"
 #include "command_line.hpp"
 #include "platform/platform.hpp"
 #include "quoting.hpp"
 #include "sac/byte_order.hpp"
 #include "sac/sac_file.hpp"
+#include "sac/times.hpp"
 
 using namespace sactab;
 
@@ -126,13 +128,34 @@ std::string exponent_text(double value)
     return {text, format_exponent(text, value)};
 }
 
+// Whether the first column holds absolute times, and with how many decimals:
+// nanoseconds where -p asks for them, but for TSPAIR, whose readers take
+// microseconds.
+bool has_utc_times(const CommandLine& run)
+{
+    return run.utc || run.form != TableForm::columns;
+}
+
+int utc_digits(const CommandLine& run)
+{
+    return run.precise && run.form != TableForm::tspair ? 9 : 6;
+}
+
 // The default columns would lose the data; -p keeps it. Times that are the
 // same even as doubles no digits can tell apart.
 void report_lost_digits(const CommandLine& commandLine, const TableResult& result, const char* path)
 {
     const std::string run = "; run: " + suggested_command(commandLine, path, true, byte_order_argument(commandLine));
     const std::string lines = " on, lines " + short_text(std::fabs(result.repeatedStep)) + " s apart ";
-    if (result.end == LoopEnd::times_repeat && commandLine.precise) {
+    if (result.end == LoopEnd::times_repeat && has_utc_times(commandLine)) {
+        const int digits = utc_digits(commandLine);
+        char time[maxUtcChars];
+        const std::string from = ": from " + std::string(time, format_utc(time, result.repeatedUtc, digits, true)) + lines;
+        if (digits == 6 && commandLine.form != TableForm::tspair && !commandLine.precise)
+            fail("Times Too Close for Microseconds in " + shown(path) + from + "print the same time" + run);
+        else
+            fail("Times Too Close in " + shown(path) + from + "print the same time to the " + (digits == 6 ? "microsecond" : "nanosecond"));
+    } else if (result.end == LoopEnd::times_repeat && commandLine.precise) {
         fail("Times Too Close in " + shown(path) + ": from " + exponent_text(result.repeatedTime) + lines +
              "are the same time even in double precision");
     } else if (result.end == LoopEnd::times_repeat) {
@@ -262,6 +285,8 @@ void report_loop_end(const CommandLine& run, const TableResult& result, std::FIL
         report_lost_digits(run, result, path);
     } else if (result.end == LoopEnd::write_failed) {
         report_unwritable();
+    } else if (result.end == LoopEnd::time_out_of_range) {
+        fail("Time Out of Range in " + shown(path) + ": the times of its lines leave the years 0 to 9999");
     } else if (result.end == LoopEnd::no_memory) {
         fail("Not Enough Memory for " + std::to_string(SACNPTS) + " Samples of " + shown(path));
     } else if (std::ferror(input) != 0) {
@@ -302,6 +327,60 @@ std::FILE* open_table(std::FILE* input, const char* path)
     return output;
 }
 
+// Tables with absolute times need a time series with a reference time;
+// TSPAIR, evenly spaced samples and a source name its readers can split.
+bool fits_absolute_times(const CommandLine& run, const RecordingFacts& facts, const char* path)
+{
+    const std::string file = shown(path);
+    const FileType type = file_type(facts);
+    if (type != FileType::time_series) {
+        const char* kind = type == FileType::real_imaginary ? "IRLIM, a spectrum of real and imaginary parts"
+                           : type == FileType::amplitude_phase ? "IAMPH, a spectrum of amplitudes and phases"
+                                                               : "IXY, general x-y data";
+        fail("Not a Time Series in " + file + ": IFTYPE is " + kind + ", which has no times; convert it without --utc and --format");
+        return false;
+    }
+    if (!reference_time(facts)) {
+        fail("No Reference Time in " + file + ": NZYEAR, NZJDAY, NZHOUR, NZMIN, NZSEC and NZMSEC are undefined or out of range; convert it without --utc and --format");
+        return false;
+    }
+    if (run.form != TableForm::tspair) return true;
+    if (is_unevenly_spaced()) {
+        CommandLine geocsv = run;
+        geocsv.form = TableForm::geocsv;
+        fail("Unevenly Spaced File " + file + ": TSPAIR holds evenly spaced samples; run: " +
+             suggested_command(geocsv, path, run.precise, byte_order_argument(run)));
+        return false;
+    }
+    const std::pair<const char*, const char (*)[textFieldBytes]> parts[] = {
+        {"KNETWK", &facts.KNETWK}, {"KSTNM", &facts.KSTNM}, {"KHOLE", &facts.KHOLE}, {"KCMPNM", &facts.KCMPNM}};
+    for (const auto& [name, field] : parts) {
+        const std::string text = text_field(*field);
+        if (text.find_first_of(" ,_") != std::string::npos) {
+            fail("Name Unfit for TSPAIR in " + file + ": " + name + " is \"" + shown(text) +
+                 "\", whose blank, comma or underscore would split its source name; use --format=geocsv");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The table in the form the command line asks for.
+TableResult write_table(const CommandLine& run, const TableHeader& header, std::FILE* input, std::FILE* output)
+{
+    const TableHeader* const comments = run.header || run.form != TableForm::columns ? &header : nullptr;
+    const std::uint64_t memory = physical_memory_bytes();
+    if (!has_utc_times(run))
+        return is_unevenly_spaced() ? write_unevenly_spaced(input, output, run.precise, memory, comments)
+                                    : write_evenly_spaced(input, output, run.precise, comments);
+    const std::string_view separator = run.form == TableForm::tspair ? "  " : run.form == TableForm::geocsv ? ", "
+                                     : is_unevenly_spaced()          ? ",\t"
+                                                                     : "\t";
+    const UtcColumn column{*reference_time(header.facts), utc_digits(run), run.form != TableForm::tspair, separator};
+    return is_unevenly_spaced() ? write_utc_unevenly_spaced(input, output, run.precise, column, memory, comments)
+                                : write_utc_evenly_spaced(input, output, run.precise, column, comments);
+}
+
 // The conversion of an open input, from its header to the table in place.
 int convert_input(const CommandLine& run, std::FILE* input, const char* path)
 {
@@ -309,13 +388,11 @@ int convert_input(const CommandLine& run, std::FILE* input, const char* path)
     set_byte_swap(run.many ? 1 : run.byteOrderMode);
     if (!read_checked_header(run, input, path)) return EXIT_FAILURE;
 
+    const TableHeader header{shown(path), read_recording_facts(), run.form, has_utc_times(run), has_utc_times(run) ? utc_digits(run) : 6};
+    if (has_utc_times(run) && !fits_absolute_times(run, header.facts, path)) return EXIT_FAILURE;
     std::FILE* output = open_table(input, path);
     if (output == nullptr) return EXIT_FAILURE;
-    const TableHeader header{shown(path), run.header ? read_recording_facts() : RecordingFacts{}};
-    const TableHeader* const comments = run.header ? &header : nullptr;
-    const bool precise = run.precise;
-    const TableResult result = is_unevenly_spaced() ? write_unevenly_spaced(input, output, precise, physical_memory_bytes(), comments)
-                                                    : write_evenly_spaced(input, output, precise, comments);
+    const TableResult result = write_table(run, header, input, output);
     if (result.end != LoopEnd::complete) {
         const int loopError = errno;
         discard_output(output);

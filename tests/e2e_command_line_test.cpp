@@ -158,7 +158,7 @@ TEST_F(Converter, HeaderLinesDescribeTheRecordingBeforeTheSameTable)
     const std::vector<float> uneven{1, -2, 3, 10, 20.5f, 30};
     const std::string sid = "# SID: IU_ANMO_00_BHZ\n";
     const std::string reference = "# reference_time: 2010-02-27T06:34:14.005Z\n";
-    const std::string sampling = "# sample_interval_s: 0.0500000007\n# sample_rate_hz: 19.9999997\n# sample_count: 3\n";
+    const std::string sampling = "# sample_interval_s: 0.0500000007\n# sample_rate_hz: 19.99999970197678\n# sample_count: 3\n";
     const std::string station = "# latitude_deg: 34.9459\n# longitude_deg: -106.4572\n# elevation_m: 1850\n# field_unit: nm/s\n";
     const std::string timeColumns = "# columns: time in seconds after reference_time, value\n";
     struct Row {

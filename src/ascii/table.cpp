@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "ascii/number_format.hpp"
+#include "ascii/utc_format.hpp"
 #include "sac/sac_file.hpp"
 
 namespace sactab {
@@ -25,7 +26,7 @@ namespace {
 constexpr std::size_t blockSamples = 16384;
 constexpr std::size_t shortBlockSamples = 512;
 constexpr std::size_t shortRecordingSamples = 16 * shortBlockSamples;
-constexpr std::size_t maxLineChars = maxExponentChars + 2 + maxFixedChars + 1;
+constexpr std::size_t maxLineChars = std::max(maxExponentChars, maxUtcChars) + 2 + maxFixedChars + 1;
 static_assert(2 * maxPreciseChars + 3 <= maxLineChars, "a precise line fits where a default one does");
 static_assert(maxLineChars >= 32, "the 16 bytes format_lines may store past a line fit in the next line's room");
 
@@ -35,7 +36,7 @@ const char* lineStarts[blockSamples]; // of a block whose times are compared
 char textBlock[blockSamples * maxLineChars];
 
 // The comment lines, if asked for, of a table whose first x value is `firstX`.
-bool write_header(std::FILE* output, const TableHeader* header, double firstX)
+bool write_header(std::FILE* output, const TableHeader* header, float firstX)
 {
     if (header == nullptr) return true;
     const std::string lines = table_header_lines(*header, firstX);
@@ -89,6 +90,8 @@ struct Judgement {
     std::uint32_t largest = 0;
     std::uint64_t nonZero = 0;
     std::uint64_t small = 0;
+    UtcTime repeatedUtc{};
+    bool outOfRange = false;   // a time no absolute time can show
     bool writeFailed = false;  // the comment lines before the first block
     bool havePrevious = false; // a finite value on the line before
     double previousValue = 0;
@@ -130,7 +133,7 @@ struct Judgement {
 
     TableResult result(LoopEnd end) const
     {
-        return {end, repeatedTime, repeatedStep, std::bit_cast<float>(largest), nonZero, small, headerBytes + bytesRead};
+        return {end, repeatedTime, repeatedStep, repeatedUtc, std::bit_cast<float>(largest), nonZero, small, headerBytes + bytesRead};
     }
 };
 
@@ -317,11 +320,11 @@ bool xs_clearly_apart(const float* xs, std::size_t count, float before)
 LoopEnd write_pairs(std::FILE* input, std::FILE* output, std::size_t count, const float* samples, bool precise,
                     const TableHeader* header, Judgement& judgement)
 {
-    if (count == 0) return write_header(output, header, std::nan("")) ? LoopEnd::complete : LoopEnd::write_failed;
+    if (count == 0) return write_header(output, header, std::nanf("")) ? LoopEnd::complete : LoopEnd::write_failed;
     return write_lines(input, output, count, judgement, [&](char* out, std::size_t first, const float* xs, std::size_t lines) {
         for (std::size_t i = 0; i < lines; ++i) xBlock[i] = static_cast<double>(xs[i]);
         // The start time needs the first x value: the comment lines go before the first block's lines.
-        if (first == 0 && lines > 0 && !write_header(output, header, xBlock[0])) judgement.writeFailed = true;
+        if (first == 0 && lines > 0 && !write_header(output, header, xs[0])) judgement.writeFailed = true;
         const bool judgeLines = !precise && !xs_clearly_apart(xs, lines, static_cast<float>(judgement.previousValue));
         char* const linesEnd = format_lines(out, xBlock, samples + first, lines, ",\t", 2, precise, judgeLines ? lineStarts : nullptr);
         if (judgeLines) {
@@ -334,6 +337,58 @@ LoopEnd write_pairs(std::FILE* input, std::FILE* output, std::size_t count, cons
         }
         return linesEnd;
     });
+}
+
+// One line with an absolute time, the separator and the sample as the mode
+// writes it.
+char* utc_line(char* out, const UtcTime& time, float sample, bool precise, const UtcColumn& column)
+{
+    out = format_utc(out, time, column.digits, column.zulu);
+    std::memcpy(out, column.separator.data(), column.separator.size());
+    out += column.separator.size();
+    out = precise ? format_precise(out, static_cast<double>(sample)) : format_fixed(out, sample);
+    *out++ = '\n';
+    return out;
+}
+
+// The lines of absolute times: `time_of(line, x)` gives a line's time as
+// shown, or none where it has none in the years 0 to 9999. Two lines in a
+// row that show the same time are a repeat, unless their x values are equal
+// too (the file's own).
+template <typename TimeOf>
+LoopEnd write_utc_lines(std::FILE* input, std::FILE* output, std::size_t count, const float* heldSamples, bool precise,
+                        const UtcColumn& column, Judgement& judgement, TimeOf time_of)
+{
+    std::optional<UtcTime> previous;
+    float previousX = 0;
+    return write_lines(input, output, count, judgement, [&](char* out, std::size_t first, const float* block, std::size_t lines) {
+        // Evenly spaced, the block holds the samples; unevenly, the x values.
+        const float* samples = heldSamples != nullptr ? heldSamples + first : block;
+        if (!precise && heldSamples == nullptr) tally_samples(samples, lines, judgement);
+        for (std::size_t i = 0; i < lines; ++i) {
+            const float x = block[i];
+            const std::optional<UtcTime> time = time_of(first + i, x);
+            if (!time) {
+                judgement.outOfRange = true;
+                judgement.note_repeat(heldSamples != nullptr ? static_cast<double>(x) : static_cast<double>(first + i), 0);
+                return out;
+            }
+            if (previous == time && (heldSamples == nullptr || x != previousX) && !judgement.timesRepeat) {
+                judgement.note_repeat(heldSamples != nullptr ? static_cast<double>(x) : 0, heldSamples != nullptr ? static_cast<double>(x) - static_cast<double>(previousX) : static_cast<double>(DELTA));
+                judgement.repeatedUtc = *time;
+            }
+            previous = time;
+            previousX = x;
+            out = utc_line(out, *time, samples[i], precise, column);
+        }
+        return out;
+    });
+}
+
+LoopEnd utc_end(LoopEnd end, const Judgement& judgement)
+{
+    if (judgement.writeFailed) return LoopEnd::write_failed;
+    return judgement.outOfRange ? LoopEnd::time_out_of_range : end;
 }
 
 } // namespace
@@ -377,7 +432,7 @@ TableResult write_evenly_spaced(std::FILE* input, std::FILE* output, bool precis
     // with more than nine digits can repeat only as doubles.
     const bool judgeTimes = !precise && std::isfinite(time) && std::isfinite(step) && step != 0;
     Judgement judgement;
-    if (!write_header(output, header, time)) return judgement.result(LoopEnd::write_failed);
+    if (!write_header(output, header, B == undefinedValue ? 0.0f : B)) return judgement.result(LoopEnd::write_failed);
     const LoopEnd end = write_lines(input, output, count, judgement, [&](char* out, std::size_t, const float* samples, std::size_t lines) {
         if (!precise) tally_samples(samples, lines, judgement);
         const bool judgeLines = judgeTimes && !times_clearly_apart(exponentDigits, time, step, lines);
@@ -415,6 +470,62 @@ TableResult write_unevenly_spaced(std::FILE* input, std::FILE* output, bool prec
         // The second block holds the x values, in the order of the samples.
         end = write_pairs(input, output, count, samples, precise, header, judgement);
         if (judgement.writeFailed) end = LoopEnd::write_failed;
+    }
+    std::free(samples);
+    return judgement.result(end);
+}
+
+TableResult write_utc_evenly_spaced(std::FILE* input, std::FILE* output, bool precise, const UtcColumn& column, const TableHeader* header)
+{
+    const float begin = B == undefinedValue ? 0.0f : B;
+    const ExactOffset first = exact_product(1, begin);
+    const ExactOffset step = exact_product(1, DELTA);
+    const auto count = static_cast<std::size_t>(std::max(SACNPTS, 0));
+    Judgement judgement;
+    if (!write_header(output, header, begin)) return judgement.result(LoopEnd::write_failed);
+    const bool fits = offset_fits(1, begin) && offset_fits(static_cast<double>(count), DELTA);
+    // Line i is reference + B + i * DELTA, exactly: one multiplication for
+    // the first line of a block, then DELTA added, in units of the last
+    // decimal shown, which in exact arithmetic is the same number.
+    const std::uint64_t scale = units_per_second(column.digits);
+    const ScaledTime scaledStep = scaled_time({}, step, column.digits);
+    ScaledTime time{};
+    std::size_t next = SIZE_MAX;
+    const LoopEnd end = write_utc_lines(input, output, count, nullptr, precise, column, judgement,
+                                        [&](std::size_t line, float) -> std::optional<UtcTime> {
+                                            if (!fits) return std::nullopt;
+                                            if (line == next)
+                                                advance(time, scaledStep, scale);
+                                            else
+                                                time = scaled_time(column.reference, first + exact_product(static_cast<std::int64_t>(line), DELTA), column.digits);
+                                            next = line + 1;
+                                            return rounded(time, scale);
+                                        });
+    return judgement.result(utc_end(end, judgement));
+}
+
+TableResult write_utc_unevenly_spaced(std::FILE* input, std::FILE* output, bool precise, const UtcColumn& column,
+                                      std::uint64_t memoryBytes, const TableHeader* header)
+{
+    const auto count = static_cast<std::size_t>(std::max(SACNPTS, 0));
+    float* samples = nullptr;
+    Judgement judgement;
+    LoopEnd end = read_sample_store(input, count, samples, memoryBytes, judgement.bytesRead);
+    if (end == LoopEnd::complete && count == 0) {
+        end = write_header(output, header, std::nanf("")) ? LoopEnd::complete : LoopEnd::write_failed;
+    } else if (end == LoopEnd::complete) {
+        if (!precise) tally_samples(samples, count, judgement);
+        bool headerWritten = false;
+        end = write_utc_lines(input, output, count, samples, precise, column, judgement,
+                              [&](std::size_t, float x) -> std::optional<UtcTime> {
+                                  if (!headerWritten) {
+                                      judgement.writeFailed = !write_header(output, header, x);
+                                      headerWritten = true;
+                                  }
+                                  if (!offset_fits(1, x)) return std::nullopt;
+                                  return absolute_time(column.reference, exact_product(1, x), column.digits);
+                              });
+        end = utc_end(end, judgement);
     }
     std::free(samples);
     return judgement.result(end);

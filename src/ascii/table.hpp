@@ -19,7 +19,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <optional>
+#include <string_view>
+
 #include "ascii/table_header.hpp"
+#include "sac/times.hpp"
 
 namespace sactab {
 
@@ -41,6 +45,7 @@ enum class LoopEnd {
     no_memory,     // no room for the unevenly spaced sample block
     write_failed,  // the output refused a write; errno tells why
     times_repeat,  // default format: two lines in a row print repeatedTime
+    time_out_of_range, // absolute times: a line's time falls outside the years 0 to 9999
 };
 
 // How a loop ended, and what the default format's checks learnt of the data.
@@ -48,6 +53,7 @@ struct TableResult {
     LoopEnd end;
     double repeatedTime;  // with times_repeat: the time printed on two lines in a row
     double repeatedStep;  // and how far apart the two lines' values are
+    UtcTime repeatedUtc;  // with absolute times: the time shown on both lines
     float largestSample;  // the largest magnitude of a finite sample
     std::uint64_t nonZeroSamples; // finite and not zero: what the default columns must keep
     std::uint64_t smallSamples;   // of those, the ones below 0.001
@@ -74,5 +80,24 @@ TableResult write_evenly_spaced(std::FILE* input, std::FILE* output, bool precis
 // `memoryBytes` of them (the machine's memory) are ever asked for.
 TableResult write_unevenly_spaced(std::FILE* input, std::FILE* output, bool precise, std::uint64_t memoryBytes,
                                   const TableHeader* header);
+
+// The first column as absolute UTC times (--utc and the other forms),
+// computed exactly for each line from the reference time and B + i * DELTA
+// or the line's x value, rounded once to `digits` decimals of the second.
+struct UtcColumn {
+    ReferenceTime reference;
+    int digits;                 // 6, or 9 where -p asks for nanoseconds
+    bool zulu;                  // "Z" after each time (not in TSPAIR)
+    std::string_view separator; // between the time and the sample
+};
+
+// The loops for absolute times: the same reads, refusals and comment lines,
+// and the sample column as `precise` writes it. A time outside the years 0
+// to 9999 (or an x value that is no number) ends the table with
+// time_out_of_range, its line's number (evenly spaced) or x value in
+// repeatedTime.
+TableResult write_utc_evenly_spaced(std::FILE* input, std::FILE* output, bool precise, const UtcColumn& column, const TableHeader* header);
+TableResult write_utc_unevenly_spaced(std::FILE* input, std::FILE* output, bool precise, const UtcColumn& column,
+                                      std::uint64_t memoryBytes, const TableHeader* header);
 
 } // namespace sactab

@@ -1,6 +1,7 @@
 #include "sac/sac_file.hpp"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -146,15 +147,39 @@ std::uint64_t declared_file_bytes()
 
 RecordingFacts read_recording_facts()
 {
+    using namespace header_word;
     const auto real = [](std::size_t word) { return std::bit_cast<float>(read_word(header + wordBytes * word)); };
     const auto integer = [](std::size_t word) { return std::bit_cast<std::int32_t>(read_word(header + wordBytes * word)); };
-    RecordingFacts facts{real(31), real(32), real(33), integer(70), integer(71), integer(72), integer(73), integer(74),
-                         integer(75), integer(86), {}, {}, {}, {}};
-    std::memcpy(facts.KSTNM, header + 440, textFieldBytes);
-    std::memcpy(facts.KHOLE, header + 464, textFieldBytes);
-    std::memcpy(facts.KCMPNM, header + 600, textFieldBytes);
-    std::memcpy(facts.KNETWK, header + 608, textFieldBytes);
+    RecordingFacts facts{real(STLA), real(STLO), real(STEL), integer(NZYEAR), integer(NZJDAY), integer(NZHOUR), integer(NZMIN),
+                         integer(NZSEC), integer(NZMSEC), integer(IFTYPE), integer(IDEP), {}, {}, {}, {}};
+    std::memcpy(facts.KSTNM, header + wordBytes * KSTNM, textFieldBytes);
+    std::memcpy(facts.KHOLE, header + wordBytes * KHOLE, textFieldBytes);
+    std::memcpy(facts.KCMPNM, header + wordBytes * KCMPNM, textFieldBytes);
+    std::memcpy(facts.KNETWK, header + wordBytes * KNETWK, textFieldBytes);
     return facts;
+}
+
+std::string text_field(const char (&field)[textFieldBytes])
+{
+    std::string text(field, textFieldBytes);
+    text.resize(std::min(text.find('\0'), text.size()));
+    const std::size_t start = text.find_first_not_of(' ');
+    text = start == std::string::npos ? "" : text.substr(start, text.find_last_not_of(' ') + 1 - start);
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E) return "";
+    return text == "-12345" ? "" : text;
+}
+
+std::string sample_unit(std::int32_t idep)
+{
+    switch (idep) {
+    case undefinedInteger: return "";
+    case 6: return "nm";
+    case 7: return "nm/s";
+    case 8: return "nm/s^2";
+    case 50: return "V";
+    default: return "unknown";
+    }
 }
 
 bool is_sac_header(const unsigned char (&bytes)[headerBytes], std::uint64_t fileBytes)

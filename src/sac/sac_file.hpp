@@ -17,6 +17,8 @@
 //   NVHDR      76          304  int32    -        header version: 6, or 7 with
 //                                                  a footer
 //   NPTS       79          316  int32    SACNPTS  number of samples
+//   IFTYPE     85          340  int32    facts    1 time series, 2 real and imaginary
+//                                                  spectrum, 3 amplitude and phase, 4 x-y
 //   IDEP       86          344  int32    facts    units: 5 unknown, 6 nm, 7 nm/s,
 //                                                  8 nm/s^2, 50 volts
 //   KSTNM     110          440  8 chars  facts    station
@@ -24,7 +26,8 @@
 //   KCMPNM    150          600  8 chars  facts    channel
 //   KNETWK    152          608  8 chars  facts    network
 //   (every other header word is read past, never looked at; the words kept
-//   in facts only for a table's comment lines, by read_recording_facts)
+//   in facts only for comment lines, absolute times and the other table
+//   forms, by read_recording_facts)
 //
 //   data, evenly spaced   (DELTA != -12345): NPTS sample words
 //   data, unevenly spaced (DELTA == -12345): NPTS sample words, then NPTS
@@ -55,6 +58,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sac/byte_order.hpp"
 
@@ -74,6 +78,14 @@ extern float DELTA;
 extern float B;
 extern std::int32_t SACNPTS;
 
+// The word numbers of the header fields kept in RecordingFacts.
+namespace header_word {
+constexpr std::size_t STLA = 31, STLO = 32, STEL = 33;
+constexpr std::size_t NZYEAR = 70, NZJDAY = 71, NZHOUR = 72, NZMIN = 73, NZSEC = 74, NZMSEC = 75;
+constexpr std::size_t IFTYPE = 85, IDEP = 86;
+constexpr std::size_t KSTNM = 110, KHOLE = 116, KCMPNM = 150, KNETWK = 152; // each two words of text
+} // namespace header_word
+
 // SAC's undefined integer and text field.
 constexpr std::int32_t undefinedInteger = -12345;
 constexpr std::size_t textFieldBytes = 8;
@@ -84,12 +96,22 @@ constexpr std::size_t textFieldBytes = 8;
 struct RecordingFacts {
     float STLA, STLO, STEL;
     std::int32_t NZYEAR, NZJDAY, NZHOUR, NZMIN, NZSEC, NZMSEC;
-    std::int32_t IDEP;
+    std::int32_t IFTYPE, IDEP;
     char KSTNM[textFieldBytes], KHOLE[textFieldBytes], KCMPNM[textFieldBytes], KNETWK[textFieldBytes];
 };
 
 // From the complete header read, in its byte order.
 RecordingFacts read_recording_facts();
+
+// A text field as its writer meant it: up to its first NUL, without the
+// blanks around it; empty when undefined ("-12345") or when it holds
+// anything but printable ASCII.
+std::string text_field(const char (&field)[textFieldBytes]);
+
+// The unit of the samples from IDEP, one word ("nm/s"; "unknown" for IUNKN
+// and codes SAC does not define; empty when undefined). Some writers store
+// SI units under the same codes.
+std::string sample_unit(std::int32_t idep);
 
 
 // The one place where four file bytes become a host-order word.
