@@ -1,6 +1,6 @@
 // Writes a SAC file for the benchmark: make_bench_file PATH SAMPLES [uneven].
 // Samples look like a broadband record in counts (normal, sigma 1000); an
-// unevenly spaced file gets slowly jittered times.
+// unevenly spaced file gets slowly jittered times. Both have a reference time.
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -24,7 +24,10 @@ int main(int argc, char* argv[])
     for (std::size_t i = 0; i < count; ++i) data.push_back(counts(random));
     float time = 0;
     for (std::size_t i = 0; uneven && i < count; ++i) data.push_back(time += jitter(random));
-    const auto bytes = sactest::make_sac(uneven ? -12345.0f : 0.01f, 0.0f, static_cast<std::int32_t>(count), data, false);
+    auto bytes = sactest::make_sac(uneven ? -12345.0f : 0.01f, 0.0f, static_cast<std::int32_t>(count), data, false);
+    // A reference time, 2024-01-01T00:00:00.000, for --utc.
+    const std::uint32_t reference[] = {2024, 1, 0, 0, 0, 0};
+    for (std::size_t i = 0; i < 6; ++i) sactest::put_word(bytes, 4 * (70 + i), reference[i], false);
     std::ofstream(argv[1], std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                    static_cast<std::streamsize>(bytes.size()));
     return 0;

@@ -42,3 +42,14 @@ measure "evenly spaced, 5,000,000 samples" "$even"
 measure "evenly spaced, 5,000,000 samples, -p" "$even" -p
 measure "unevenly spaced, 1,000,000 samples" "$uneven"
 measure "unevenly spaced, 1,000,000 samples, -p" "$uneven" -p
+
+# --utc against the time dd takes to write its table's bytes, beside the
+# default in the same runs.
+"$bin/src/sactab" --utc "$even"
+utc_bytes=$(stat -c %s "$even.asc")
+read -r u d w < <(interleaved_medians "$runs" "$bin/src/sactab --utc $even" "$bin/src/sactab $even" \
+  "dd if=/dev/zero of=$data/zeros bs=1M count=$utc_bytes iflag=count_bytes status=none")
+echo "evenly spaced, 5,000,000 samples, --utc: $utc_bytes bytes of table; medians of $runs runs"
+echo "  sactab --utc $u s, sactab (default) $d s, writing the --utc bytes $w s"
+awk -v u="$u" -v w="$w" 'BEGIN { printf "  --utc is %.2fx the write time\n", u / w }'
+rm -f "$data/zeros"

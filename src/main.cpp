@@ -34,8 +34,8 @@ using namespace sactab;
 namespace {
 
 constexpr const char* usage =
-    "Usage: sactab [-p | --precise] [--header] [--] FILE [BYTEORDER]\n"
-    "  or:  sactab -m [-p | --precise] [--header] [--] FILE...\n"
+    "Usage: sactab [-p | --precise] [--header] [--utc] [--format=FORM] [--] FILE [BYTEORDER]\n"
+    "  or:  sactab -m [-p | --precise] [--header] [--utc] [--format=FORM] [--] FILE...\n"
     "Convert the binary SAC seismogram FILE into a text table, FILE.asc, beside it:\n"
     "one line per sample, holding the time (or the file's own x value) and the sample.\n"
     "\n"
@@ -46,6 +46,10 @@ constexpr const char* usage =
     "                 (more in the time column where its lines need them)\n"
     "  --header       comment lines (\"# key: value\") before the table: the station,\n"
     "                 reference and start time, sampling, position and units\n"
+    "  --utc          the first column as the line's absolute time, ISO 8601 in UTC\n"
+    "                 (microseconds; nanoseconds with -p), exact from the header\n"
+    "  --format=FORM  tspair: the text time series ObsPy's read() takes back;\n"
+    "                 geocsv: GeoCSV 2.0, as EarthScope's services write it\n"
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"

@@ -1,5 +1,8 @@
 // The built program's command line and messages: options, byte orders,
 // many files, comment lines.
+#include <iterator>
+#include <sstream>
+
 #include "e2e_fixture.hpp"
 
 using namespace sactest;
@@ -42,7 +45,7 @@ TEST_F(Converter, HelpAndVersionOnlyAsTheSoleArgument)
     for (const char* option : {"--help", "-h"}) {
         const RunResult help = run_sactab({option}, {.workingFolder = folder});
         EXPECT_EQ(help.status, 0);
-        EXPECT_EQ(help.said.rfind("Usage: sactab [-p | --precise] [--header] [--] FILE [BYTEORDER]\n", 0), 0u) << help.said;
+        EXPECT_EQ(help.said.rfind("Usage: sactab [-p | --precise] [--header] [--utc] [--format=FORM] [--] FILE [BYTEORDER]\n", 0), 0u) << help.said;
     }
     const RunResult version = run_sactab({"--version"}, {.workingFolder = folder});
     EXPECT_EQ(version.status, 0);
@@ -193,5 +196,70 @@ TEST_F(Converter, HeaderLinesDescribeTheRecordingBeforeTheSameTable)
             EXPECT_EQ(run.said, "");
             EXPECT_EQ(read_file(path("x.sac.asc")), "# source: x.sac\n" + row.lines + expected);
         }
+    }
+}
+
+// --utc and --format: absolute times on every line, the forms ObsPy and
+// GeoCSV readers take, and a refusal for each file they cannot describe.
+TEST_F(Converter, AbsoluteTimesAndTheFieldsForms)
+{
+    // Reference 2012-02-29 (day 60) 00:00:00.250; IU_ANMO_00_BHZ in nm/s.
+    const auto recording = [](float delta, float begin, const std::vector<float>& data, bool bigEndian, std::vector<std::pair<std::size_t, std::int32_t>> words = {},
+                              const std::string& station = "ANMO    ") {
+        Bytes file = make_sac(delta, begin, static_cast<std::int32_t>(delta == -12345.0f ? data.size() / 2 : data.size()), data, bigEndian);
+        words.insert(words.begin(), {{70, 2012}, {71, 60}, {72, 0}, {73, 0}, {74, 0}, {75, 250}, {85, 1}, {86, 7}});
+        for (const auto& [word, value] : words) put_word(file, 4 * word, static_cast<std::uint32_t>(value), bigEndian);
+        for (const auto& [offset, text] : {std::pair<std::size_t, std::string>{440, station}, {464, "00      "}, {600, "BHZ     "}, {608, "IU      "}})
+            std::copy(text.begin(), text.end(), file.begin() + static_cast<long>(offset));
+        return file;
+    };
+    const std::vector<float> data{1, -2, 3};
+    const std::string times[] = {"2012-02-28T23:59:58.750000", "2012-02-28T23:59:59.250000", "2012-02-28T23:59:59.750000"};
+    const std::pair<std::vector<std::string>, std::string> tables[] = {
+        {{"--utc"}, times[0] + "Z\t1.000000\n" + times[1] + "Z\t-2.000000\n" + times[2] + "Z\t3.000000\n"},
+        {{"-p", "--utc"}, "2012-02-28T23:59:58.750000000Z\t1.00000000e+00\n2012-02-28T23:59:59.250000000Z\t-2.00000000e+00\n2012-02-28T23:59:59.750000000Z\t3.00000000e+00\n"},
+        {{"--format=geocsv"}, "# dataset: GeoCSV 2.0\n# delimiter: ,\n# SID: IU_ANMO_00_BHZ\n# sample_count: 3\n# sample_rate_hz: 2\n# start_time: " + times[0] +
+                                  "Z\n# field_unit: UTC, nm/s\n# field_type: datetime, float\nTime, Sample\n" + times[0] + "Z, 1.000000\n" + times[1] + "Z, -2.000000\n" + times[2] + "Z, 3.000000\n"},
+    };
+    for (const bool bigEndian : {false, true}) {
+        write_file(path("x.sac"), recording(0.5f, -1.5f, data, bigEndian));
+        for (const auto& [options, table] : tables) {
+            std::vector<std::string> arguments = options;
+            arguments.insert(arguments.begin(), "-m");
+            arguments.push_back(path("x.sac"));
+            expect_converted(arguments, table);
+        }
+    }
+    write_file(path("x.sac"), recording(-12345.0f, 0, {1, -2, 10, 20.5f}, false));
+    expect_converted({"-m", "--utc", path("x.sac")}, "2012-02-29T00:00:10.250000Z,\t1.000000\n2012-02-29T00:00:20.750000Z,\t-2.000000\n");
+
+    // TSPAIR read as ObsPy reads it: the first line without its commas, split on blanks; each sample the last word of its line, as a float.
+    std::vector<float> samples(300);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = std::bit_cast<float>(static_cast<std::uint32_t>(0x3F80'0000u + i * 40'503u));
+    write_file(path("x.sac"), recording(0.025f, 7.5f, samples, true));
+    ASSERT_EQ(run_sactab({"-m", "-p", "--format", "tspair", path("x.sac")}).said, "");
+    std::istringstream tspair(read_file(path("x.sac.asc")).value_or(""));
+    std::string first;
+    std::getline(tspair, first);
+    std::erase(first, ',');
+    std::istringstream words(first);
+    const std::vector<std::string> fields{std::istream_iterator<std::string>(words), {}};
+    EXPECT_EQ(fields, (std::vector<std::string>{"TIMESERIES", "IU_ANMO_00_BHZ_", "300", "samples", "39.99999940395356", "sps", "2012-02-29T00:00:07.750000", "TSPAIR", "FLOAT", "nm/s"}));
+    std::size_t read = 0;
+    for (std::string line; std::getline(tspair, line); ++read)
+        EXPECT_EQ(std::strtof(line.substr(line.rfind(' ') + 1).c_str(), nullptr), samples[read]) << line;
+    EXPECT_EQ(read, samples.size());
+
+    const std::string start = "--utc and --format. Exiting...";
+    const std::pair<Bytes, std::string> refusals[] = {
+        {recording(0.5f, 0, data, false, {{85, 3}}), "Not a Time Series in x.sac: IFTYPE is IAMPH, a spectrum of amplitudes and phases, which has no times; convert it without " + start},
+        {recording(0.5f, 0, data, false, {{70, -12345}}), "No Reference Time in x.sac: NZYEAR, NZJDAY, NZHOUR, NZMIN, NZSEC and NZMSEC are undefined or out of range; convert it without " + start},
+        {recording(1e-7f, 0, data, false), "Times Too Close in x.sac: from 2012-02-29T00:00:00.250000Z on, lines 1e-07 s apart print the same time to the microsecond. Exiting..."},
+        {recording(-12345.0f, 0, {1, -2, 10, 20.5f}, false), "Unevenly Spaced File x.sac: TSPAIR holds evenly spaced samples; run: sactab -m --format=geocsv x.sac. Exiting..."},
+        {recording(0.5f, 0, data, false, {}, "AN_MO   "), "Name Unfit for TSPAIR in x.sac: KSTNM is \"AN_MO\", whose blank, comma or underscore would split its source name; use --format=geocsv. Exiting..."},
+    };
+    for (const auto& [bytes, message] : refusals) {
+        write_file(path("x.sac"), bytes);
+        expect_refused({"-m", "--format=tspair", "x.sac"}, message);
     }
 }

@@ -51,14 +51,14 @@ protected:
         EXPECT_EQ(folder_entries(folder), before);
     }
 
-    // `arguments` may start with options; the first argument that is none names the file.
+    // `arguments` may start with options; the first argument that is none (or the last) names the file.
     void expect_converted(const std::vector<std::string>& arguments, const std::string& expectedTable)
     {
         SCOPED_TRACE(command_line(arguments));
         const RunResult run = run_sactab(arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.said, "");
-        const std::string& input = arguments[arguments[0].starts_with("-") && arguments.size() > 1 ? 1 : 0];
+        const std::string& input = *std::find_if(arguments.begin(), arguments.end() - 1, [](const std::string& word) { return !word.starts_with("-"); });
         const auto table = read_file(input + ".asc");
         ASSERT_TRUE(table) << "no table " << input << ".asc";
         EXPECT_EQ(first_difference(*table, expectedTable), "");

@@ -22,7 +22,7 @@ awk '/^\.SH DIAGNOSTICS/ { on = 1; next } /^\.SH / { on = 0 }
       word = word c; started = 1
     }
     if (started) text = text (text == "" ? "" : joiner) word
-    gsub(/\\-/, "-", text); gsub(/\\\(aq/, "\047", text)
+    gsub(/\\-/, "-", text); gsub(/\\\(aq/, "\047", text); gsub(/\\\(dq/, "\042", text)
     print text
   }' "$2" | sort > "$folder/manual"
 diff "$folder/readme" "$folder/manual" || { echo "README (<) and manual (>) list different messages" >&2; exit 1; }
