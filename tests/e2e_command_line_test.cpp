@@ -181,22 +181,33 @@ TEST_F(Converter, HeaderLinesDescribeTheRecordingBeforeTheSameTable)
          "# SID: IU__00_BHZ\n" + sampling + station.substr(station.find("# longitude")) + "# columns: time in seconds, value\n"},
         {with_fields(make_sac(0.05f, -1.5f, 3, data, false), false, true, {{72, 25}, {86, 5}}, {}),
          sid + sampling + station.substr(0, station.find("# field")) + "# field_unit: unknown\n# columns: time in seconds, value\n"},
+        // An undefined B counts from 0; a text field ends at its first NUL; no -0; the other units.
+        {with_fields(make_sac(0.05f, -12345.0f, 3, data, true), true, true, {{33, std::bit_cast<std::uint32_t>(-0.0f)}, {86, 8}}, {{440, std::string("ANMO\0xyz", 8)}}),
+         sid + reference + "# start_time: 2010-02-27T06:34:14.005000Z\n" + sampling + station.substr(0, station.find("# elev")) + "# elevation_m: 0\n# field_unit: nm/s^2\n" + timeColumns},
+        {with_fields(make_sac(0.05f, 0, 3, data, false), false, true, {{86, 50}, {86, 6}}, {}), sid + reference + "# start_time: 2010-02-27T06:34:14.005000Z\n" + sampling + station.substr(0, station.find("# field")) + "# field_unit: nm\n" + timeColumns},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.lines);
         write_file(path("x.sac"), row.file);
-        ASSERT_EQ(run_sactab({"-m", "x.sac"}, {.workingFolder = folder}).said, "");
-        const std::string table = read_file(path("x.sac.asc")).value_or("");
         for (const bool precise : {false, true}) {
-            const RunResult run = run_sactab(precise ? std::vector<std::string>{"--header", "-m", "-p", "x.sac"} : std::vector<std::string>{"--header", "-m", "x.sac"},
-                                             {.workingFolder = folder});
-            const std::string expected = precise ? reference_table(row.lines.find("x, value") != std::string::npos ? -12345.0f : 0.05f,
-                                                                   -1.5f, row.lines.find("x, value") != std::string::npos ? uneven : data, true)
-                                                 : table;
-            EXPECT_EQ(run.said, "");
-            EXPECT_EQ(read_file(path("x.sac.asc")), "# source: x.sac\n" + row.lines + expected);
+            std::vector<std::string> arguments{"-m", "x.sac"};
+            if (precise) arguments.insert(arguments.begin(), "-p");
+            ASSERT_EQ(run_sactab(arguments, {.workingFolder = folder}).said, "");
+            const std::string table = read_file(path("x.sac.asc")).value_or("");
+            arguments.insert(arguments.begin(), "--header");
+            EXPECT_EQ(run_sactab(arguments, {.workingFolder = folder}).said, "");
+            EXPECT_EQ(read_file(path("x.sac.asc")), "# source: x.sac\n" + row.lines + table);
         }
     }
+    // A name that would split a line is shown escaped; an unevenly spaced
+    // file of several blocks has its lines once, before the first.
+    std::vector<float> long_uneven(2 * 20'000);
+    for (std::size_t i = 0; i < 20'000; ++i) long_uneven[20'000 + i] = static_cast<float>(i);
+    const std::string name = "a\nb.sac";
+    write_file(path(name), make_sac(-12345.0f, 0, 20'000, long_uneven, false));
+    ASSERT_EQ(run_sactab({"--header", "-m", name}, {.workingFolder = folder}).said, "");
+    EXPECT_EQ(first_difference(read_file(path(name + ".asc")).value_or(""),
+                               "# source: $'a\\nb.sac'\n# sample_count: 20000\n# field_unit: unknown\n# columns: x, value\n" + reference_table(-12345.0f, 0, long_uneven)), "");
 }
 
 // --utc and --format: absolute times on every line, the forms ObsPy and

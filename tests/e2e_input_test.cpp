@@ -154,9 +154,16 @@ TEST_F(Converter, DamagedFilesAreRefusedWithTheirCauseAndTheEarlierTableKept)
         {default_order_sac(0.005f, 10000, 100, data), "Times Too Close for Seven Digits in " + file +
                                                       ": from 1.000000e+04 on, lines 0.005 s apart print the same time; run: sactab -p " + file},
     };
+    // x values stepping down, two of them across the first block boundary printing alike.
+    std::vector<float> down(1200);
+    for (std::size_t i = 0; i < 600; ++i) down[600 + i] = 200'000.0f - static_cast<float>(i) * 10;
+    down[600 + 512] = std::nextafter(down[600 + 511], 0.0f);
+    cases.push_back({default_order_sac(-12345.0f, 0, 600, down), "Times Too Close for Seven Digits in " + file +
+                                                                 ": from 1.948900e+05 on, lines 0.015625 s apart print the same time; run: sactab -p " + file});
     write_file(path("x.sac.asc"), earlierTable);
-    for (const Case& bad : cases) {
-        SCOPED_TRACE(bad.message);
+    for (std::size_t row = 0; row < cases.size(); ++row) {
+        const Case& bad = cases[row];
+        SCOPED_TRACE("row " + std::to_string(row) + ": " + bad.message);
         write_file(path(file), bad.bytes);
         expect_refused({file}, bad.message + ". Exiting...");
     }
@@ -299,6 +306,15 @@ TEST_F(Converter, TrailingBytesEmptyDataAndOddHeadersConvert)
         write_file(path("x.sac"), default_order_sac(0.5f, 0, static_cast<std::int32_t>(data.size()), data));
         expect_converted({path("x.sac")}, reference_table(0.5f, 0, data));
     }
+    // -p times of 1.7e9 epoch seconds a microsecond apart take seventeen digits.
+    ASSERT_EQ(precise_time_digits(1.7e9, static_cast<double>(1e-6f), 400), 17);
+    write_file(path("x.sac"), default_order_sac(1e-6f, 1.7e9f, 400, counts));
+    expect_converted({"-p", path("x.sac")}, reference_table(1e-6f, 1.7e9f, counts, true));
+    // x values stepping down, across the first block boundary.
+    std::vector<float> down(1200, 0.5f);
+    for (std::size_t i = 0; i < 600; ++i) down[600 + i] = 200'000.0f - static_cast<float>(i) * 10;
+    write_file(path("x.sac"), default_order_sac(-12345.0f, 0, 600, down));
+    expect_converted({path("x.sac")}, reference_table(-12345.0f, 0, down));
     // The only small sample first in its lanes, or every sample negative, keeps six decimals.
     for (const std::size_t count : {17u, 32u}) {
         std::vector<float> quiet(1, 1e-6f);

@@ -100,6 +100,16 @@ TEST_F(Converter, ReplacedTableKeepsModeOwnerAndWriteProtection)
     EXPECT_EQ(run_sactab({path("x.sac")}, {.user = nobody, .program = copy_program(folder)}).said,
               "Cannot Create Output File " + path("x.sac.asc") + ": Operation not permitted. Exiting...\n");
     EXPECT_EQ(read_file(path("x.sac.asc")), earlierTable);
+    // Unless the folder, or the table, is the user's own.
+    for (const auto& [folderOwner, tableOwner] : {std::pair<uid_t, uid_t>{nobody, 1234}, {0, nobody}}) {
+        SCOPED_TRACE("folder owner " + std::to_string(folderOwner) + ", table owner " + std::to_string(tableOwner));
+        write_file(path("x.sac.asc"), earlierTable);
+        ASSERT_EQ(chown(folder.c_str(), folderOwner, 0) | chown(path("x.sac.asc").c_str(), tableOwner, 0) | chmod(folder.c_str(), 01777), 0);
+        EXPECT_EQ(run_sactab({path("x.sac")}, {.user = nobody, .program = copy_program(folder)}).said, "");
+        EXPECT_EQ(read_file(path("x.sac.asc")), table);
+    }
+    ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+    write_file(path("x.sac.asc"), earlierTable);
     // A table its group may write, in a folder that gives new files another
     // group: a group member replaces it and keeps the group, not the owner.
     ASSERT_EQ(chown(folder.c_str(), 0, 5678) | chmod(folder.c_str(), 02777), 0);

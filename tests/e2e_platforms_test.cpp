@@ -29,7 +29,7 @@ TEST_F(Converter, SlurmArrayConvertsItsListAndNamesEveryFailure)
     for (std::size_t i = 0; i < 300; ++i) {
         const auto sample = static_cast<float>(i);
         good.push_back({path((i == 7 ? "with space " : "event") + std::to_string(i) + ".sac"), std::vector<float>(i % 40, sample)});
-        write_file(good.back().first, default_order_sac(0.01f, sample, static_cast<std::int32_t>(i % 40), good.back().second));
+        write_file(good.back().first, make_sac(0.01f, sample, static_cast<std::int32_t>(i % 40), good.back().second, i % 9 == 4)); // some big-endian
         list += good.back().first + "\n" + (i % 100 == 50 ? bad[i / 100] + "\n" : "");
     }
     write_file(path("list"), list);
@@ -47,6 +47,11 @@ TEST_F(Converter, SlurmArrayConvertsItsListAndNamesEveryFailure)
     for (int task = 0; task <= 6; task += 2) said += read_file(path("slurm-" + std::to_string(task) + ".out")).value_or("");
     for (const auto& file : bad) EXPECT_NE(said.find(file + ": "), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 3) << said;
+    // The failure lists name exactly the files that failed.
+    EXPECT_EQ(run_shell("cat sactab-failed-*.list | sort > failed", folder), 0);
+    std::vector<std::string> sortedBad = bad;
+    std::sort(sortedBad.begin(), sortedBad.end());
+    EXPECT_EQ(read_file(path("failed")), sortedBad[0] + "\n" + sortedBad[1] + "\n" + sortedBad[2] + "\n");
     // A list of tasks that cannot share the lines evenly converts nothing.
     std::remove(good[0].first.append(".asc").c_str());
     EXPECT_NE(submit("1,2,5"), 0);

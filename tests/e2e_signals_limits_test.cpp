@@ -65,3 +65,29 @@ TEST_F(Converter, FailedWriteKeepsTheEarlierTable)
     EXPECT_EQ(read_file(path("small.sac.asc")), "0.000000e+00\t3.000000\n");
     EXPECT_EQ(read_file(path("x.sac.asc")), earlierTable);
 }
+
+// -m keeps nothing of one file for the next: more files than the process
+// may have open, their byte orders alternating, each earlier table's mode
+// kept as its own.
+TEST_F(Converter, ManyFilesLeaveNothingOpenOrSetForTheNext)
+{
+    SKIP_ON_WINDOWS();
+    std::vector<std::string> arguments{"-m"};
+    for (int i = 0; i < 40; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".sac";
+        write_file(path(name), make_sac(0.5f, 0, 2, {static_cast<float>(i), 1}, i % 2 == 0));
+        write_file(path(name + ".asc"), earlierTable);
+        chmod(path(name + ".asc").c_str(), i % 3 == 0 ? 0600 : 0644);
+        arguments.push_back(name);
+    }
+    const RunResult run = run_sactab(arguments, {.workingFolder = folder, .openFilesLimit = 16});
+    EXPECT_EQ(std::pair(run.status, run.said), std::pair(0, std::string()));
+    for (int i = 0; i < 40; ++i) {
+        const std::string table = path("f" + std::to_string(i) + ".sac.asc");
+        SCOPED_TRACE(table);
+        EXPECT_EQ(read_file(table), reference_table(0.5f, 0, {static_cast<float>(i), 1}));
+        struct stat status {};
+        stat(table.c_str(), &status);
+        EXPECT_EQ(status.st_mode & 0777, i % 3 == 0 ? 0600u : 0644u);
+    }
+}

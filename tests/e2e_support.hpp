@@ -47,6 +47,7 @@ struct RunAs {
     std::string program;       // empty: SACTAB_BINARY, or the build's own
     std::string rootFolder;    // run in it as / (the caller is root, the program static)
     rlim_t fileSizeLimit = RLIM_INFINITY; // beyond it, SIGXFSZ (at its default, which kills) and EFBIG
+    rlim_t openFilesLimit = RLIM_INFINITY;
     bool native = false;       // never under SACTAB_EMULATOR
 };
 
@@ -77,6 +78,8 @@ inline pid_t start_sactab(const std::vector<std::string>& arguments, int& output
         const rlimit fileSize{as.fileSizeLimit, as.fileSizeLimit};
         if (as.fileSizeLimit != RLIM_INFINITY && (signal(SIGXFSZ, SIG_DFL) == SIG_ERR || setrlimit(RLIMIT_FSIZE, &fileSize) != 0))
             _exit(126);
+        const rlimit openFiles{as.openFilesLimit, as.openFilesLimit};
+        if (as.openFilesLimit != RLIM_INFINITY && setrlimit(RLIMIT_NOFILE, &openFiles) != 0) _exit(126);
         if (!as.rootFolder.empty() && (chroot(as.rootFolder.c_str()) != 0 || chdir("/") != 0)) _exit(126);
         if (!as.workingFolder.empty() && chdir(as.workingFolder.c_str()) != 0) _exit(126);
         if (as.user != -1 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(as.user)) != 0 ||

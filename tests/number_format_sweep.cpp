@@ -51,7 +51,7 @@ std::uint64_t add_line(Lines& lines, double x, float sample, const Columns& colu
     static thread_local int reported = 0;
     std::uint64_t mismatches = 0;
     for (const bool precise : {false, true}) {
-        const char* end = sactab::format_lines(ours, lines.xs, lines.samples, lines.count, precise ? ",\t" : "\t", precise ? 2 : 1, precise, nullptr);
+        const char* end = sactab::format_lines(ours, lines.xs, lines.samples, lines.count, precise ? sactab::LineSeparator::comma_tab : sactab::LineSeparator::tab, precise, nullptr);
         const std::string& expected = lines.expected[precise];
         const std::string made(static_cast<const char*>(ours), end);
         if (made == expected) continue;

@@ -132,3 +132,52 @@ TEST(Header, JudgedByVersionThenNeighbourThenData)
     for (std::size_t row = 0; row < std::size(rows); ++row)
         EXPECT_EQ(judge_header(rows[row].first), rows[row].second) << "row " << row;
 }
+
+// A header whose version is left 0 passes for SAC only with an interval
+// from 1e-9 to 1e6 s (or -12345) and a sample or more whose data fit, each
+// judged in the order read and in the other.
+TEST(Header, UnsetVersionNeedsAPlausibleIntervalAndCountInEitherOrder)
+{
+    struct Row {
+        float delta;
+        std::int32_t count;
+        bool bigEndian;     // read with mode 1: little-endian
+        std::size_t cutWords; // data words missing at the end
+        HeaderCheck expected;
+    };
+    const Row rows[] = {
+        {1e-9f, 1, false, 0, HeaderCheck::usable},
+        {1e6f, 2, false, 0, HeaderCheck::usable},
+        {-12345.0f, 1, false, 0, HeaderCheck::usable},
+        {std::nextafter(1e-9f, 0.0f), 1, false, 0, HeaderCheck::unknown_version},
+        {std::nextafter(1e6f, 2e6f), 1, false, 0, HeaderCheck::unknown_version},
+        {0.01f, 0, false, 0, HeaderCheck::unknown_version},
+        {0.01f, 3, false, 1, HeaderCheck::unknown_version}, // the data do not fit
+        {0.01f, 3, true, 0, HeaderCheck::other_byte_order},
+        {0.01f, 3, true, 1, HeaderCheck::unknown_version},  // nor in the other order
+        {1e7f, 3, true, 0, HeaderCheck::unknown_version},
+    };
+    for (const Row& row : rows) {
+        auto file = sactest::make_sac(row.delta, 0, row.count, std::vector<float>(row.delta == -12345.0f ? 2 : static_cast<std::size_t>(row.count)), row.bigEndian);
+        sactest::put_word(file, versionOffset, 0, row.bigEndian);
+        file.resize(file.size() - 4 * row.cutWords);
+        read_header_of(file, 1);
+        EXPECT_EQ(check_header(headerBytes, file.size()), row.expected) << "DELTA " << row.delta << ", NPTS " << row.count << (row.bigEndian ? ", big-endian" : "") << ", cut " << row.cutWords;
+    }
+}
+
+TEST(Header, TextFieldsAndUnitsAsTheirWritersMeantThem)
+{
+    using namespace std::string_literals; // the fields' NULs kept
+    const std::pair<std::string, std::string> texts[] = {
+        {"ANMO    "s, "ANMO"}, {"ANMO\0\0\0\0"s, "ANMO"}, {"ANMO\0xyz"s, "ANMO"}, {"  BHZ   "s, "BHZ"},
+        {"-12345  "s, ""}, {"AN\x1BMO   "s, ""}, {std::string(8, '\0'), ""}, {"A B C D "s, "A B C D"},
+    };
+    for (const auto& [field, expected] : texts) {
+        char bytes[textFieldBytes];
+        std::copy_n(field.begin(), textFieldBytes, bytes);
+        EXPECT_EQ(text_field(bytes), expected) << '"' << field << '"';
+    }
+    const std::pair<std::int32_t, std::string> units[] = {{5, "unknown"}, {6, "nm"}, {7, "nm/s"}, {8, "nm/s^2"}, {50, "V"}, {-12345, ""}, {99, "unknown"}};
+    for (const auto& [idep, expected] : units) EXPECT_EQ(sample_unit(idep), expected) << "IDEP " << idep;
+}

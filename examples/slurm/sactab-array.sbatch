@@ -55,7 +55,7 @@ awk -v tasks="$tasks" -v task="$task" 'length($0) > 0 && (NR - 1) % tasks == tas
     status=0
     for file; do
       said=$("$SACTAB" -m $SACTAB_PRECISE -- "$file") && continue
-      echo "$file: $said"
+      printf "%s: %s\n" "$file" "$said"
       printf "%s\n" "$file" >> "$SACTAB_FAILED"
       status=1
     done

@@ -317,9 +317,12 @@ std::string nine_significant_digits(double value)
     return text;
 }
 
-char* format_lines(char* out, const double* xs, const float* samples, std::size_t count, const char* separator,
-                   std::size_t separatorLength, bool precise, const char** lineStarts)
+char* format_lines(char* out, const double* xs, const float* samples, std::size_t count, LineSeparator lineSeparator, bool precise,
+                   const char** lineStarts)
 {
+    // The kernels read two bytes of the separator, whatever its length.
+    const char* const separator = lineSeparator == LineSeparator::tab ? "\t" : ",\t";
+    const std::size_t separatorLength = lineSeparator == LineSeparator::tab ? 1 : 2;
 #if SACTAB_AVX2_LINES
     static const bool hasAvx2 = processor_has_avx2();
     if (hasAvx2) return format_lines_avx2(out, xs, samples, count, separator, separatorLength, precise, lineStarts);

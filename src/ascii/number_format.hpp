@@ -48,13 +48,19 @@ char* format_fixed(char* out, float value);
 // header values in messages and comment lines.
 std::string nine_significant_digits(double value);
 
+// The two separators of the designed lines, and no other: the AVX2 lines
+// have byte shuffles for these two only.
+enum class LineSeparator {
+    tab,       // evenly spaced: "%e\t%f\n"
+    comma_tab, // unevenly spaced: "%e,\t%f\n"
+};
+
 // One line "x SEPARATOR sample\n" for each of `count` pairs: "%e" and "%f",
 // or "%.8e" for both when `precise`; the bytes the functions above give,
-// made four lines at a time on processors with AVX2. The separator is one
-// or two characters (its second is read either way); `out` needs room for
+// made four lines at a time on processors with AVX2. `out` needs room for
 // count lines of the longest results, and 16 bytes more. Where each line
 // starts goes to lineStarts[0 to count - 1], unless it is null.
-char* format_lines(char* out, const double* xs, const float* samples, std::size_t count, const char* separator,
-                   std::size_t separatorLength, bool precise, const char** lineStarts);
+char* format_lines(char* out, const double* xs, const float* samples, std::size_t count, LineSeparator separator, bool precise,
+                   const char** lineStarts);
 
 } // namespace sactab

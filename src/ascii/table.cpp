@@ -326,7 +326,7 @@ LoopEnd write_pairs(std::FILE* input, std::FILE* output, std::size_t count, cons
         // The start time needs the first x value: the comment lines go before the first block's lines.
         if (first == 0 && lines > 0 && !write_header(output, header, xs[0])) judgement.writeFailed = true;
         const bool judgeLines = !precise && !xs_clearly_apart(xs, lines, static_cast<float>(judgement.previousValue));
-        char* const linesEnd = format_lines(out, xBlock, samples + first, lines, ",\t", 2, precise, judgeLines ? lineStarts : nullptr);
+        char* const linesEnd = format_lines(out, xBlock, samples + first, lines, LineSeparator::comma_tab, precise, judgeLines ? lineStarts : nullptr);
         if (judgeLines) {
             for (std::size_t i = 0; i < lines; ++i) judgement.judge(xBlock[i], lineStarts[i], ',');
         } else if (!precise && lines > 0) {
@@ -444,7 +444,7 @@ TableResult write_evenly_spaced(std::FILE* input, std::FILE* output, bool precis
             for (std::size_t i = 0; i < lines; ++i) judgement.judge(xBlock[i], nullptr, '\t');
             return format_precise_lines(out, xBlock, samples, lines, timeDigits);
         }
-        char* const linesEnd = format_lines(out, xBlock, samples, lines, "\t", 1, precise, judgeLines ? lineStarts : nullptr);
+        char* const linesEnd = format_lines(out, xBlock, samples, lines, LineSeparator::tab, precise, judgeLines ? lineStarts : nullptr);
         if (judgeLines) {
             for (std::size_t i = 0; i < lines; ++i) judgement.judge_time_text(xBlock[i], lineStarts[i]);
         } else if (judgeTimes && lines > 0) {
