@@ -5,8 +5,6 @@
 // one line on standard output; the exit status is 0 after a conversion and 1
 // after any message.
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>

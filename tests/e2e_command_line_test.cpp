@@ -203,11 +203,11 @@ TEST_F(Converter, HeaderLinesDescribeTheRecordingBeforeTheSameTable)
     // file of several blocks has its lines once, before the first.
     std::vector<float> long_uneven(2 * 20'000);
     for (std::size_t i = 0; i < 20'000; ++i) long_uneven[20'000 + i] = static_cast<float>(i);
-    const std::string name = "a\nb.sac";
+    const std::string name = windows_program() ? "ab.sac" : "a\nb.sac"; // Windows names hold no line feed
     write_file(path(name), make_sac(-12345.0f, 0, 20'000, long_uneven, false));
     ASSERT_EQ(run_sactab({"--header", "-m", name}, {.workingFolder = folder}).said, "");
     EXPECT_EQ(first_difference(read_file(path(name + ".asc")).value_or(""),
-                               "# source: $'a\\nb.sac'\n# sample_count: 20000\n# field_unit: unknown\n# columns: x, value\n" + reference_table(-12345.0f, 0, long_uneven)), "");
+                               std::string(windows_program() ? "# source: ab.sac" : "# source: $'a\\nb.sac'") + "\n# sample_count: 20000\n# field_unit: unknown\n# columns: x, value\n" + reference_table(-12345.0f, 0, long_uneven)), "");
 }
 
 // --utc and --format: absolute times on every line, the forms ObsPy and
