@@ -40,6 +40,7 @@ TEST(CommandLine, EachWordsComeToOneValue)
         {{"x", "1", "extra"}, "too many "},
         {{"x", "-p"}, "after file -p"},
         {{"x", "-h"}, "after file -h"},
+        {{"x", "--header"}, "after file --header"},
         {{"x", "--format=geocsv"}, "after file --format=geocsv"},
         {{"x", "2"}, "byte order 2"},
         {{"x", "99999999999"}, "byte order 99999999999"},

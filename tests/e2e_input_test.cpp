@@ -83,6 +83,7 @@ TEST_F(Converter, DamagedFilesAreRefusedWithTheirCauseAndTheEarlierTableKept)
     const std::string smallLoss = " non-zero samples are below 0.001 and would keep at most three digits (the largest is ";
     std::vector<float> quarterSmall(100, 500.0f); // 25 below 0.001: a quarter; zeros and NaN not counted
     std::fill_n(quarterSmall.begin(), 25, 0.00099999f);
+    quarterSmall[50] = quarterSmall.back() = 0.001f; // not below 0.001, in the vectors and after them
     quarterSmall.insert(quarterSmall.end(), {0.0f, -0.0f, nan});
     std::vector<float> mostlySmall(300, -2e-7f);
     mostlySmall[150] = 0.0015f;

@@ -156,6 +156,7 @@ TEST(Header, UnsetVersionNeedsAPlausibleIntervalAndCountInEitherOrder)
         {0.01f, 3, true, 0, HeaderCheck::other_byte_order},
         {0.01f, 3, true, 1, HeaderCheck::unknown_version},  // nor in the other order
         {1e7f, 3, true, 0, HeaderCheck::unknown_version},
+        {0.01f, 128, true, 0, HeaderCheck::other_byte_order}, // the count reads negative in this order
     };
     for (const Row& row : rows) {
         auto file = sactest::make_sac(row.delta, 0, row.count, std::vector<float>(row.delta == -12345.0f ? 2 : static_cast<std::size_t>(row.count)), row.bigEndian);
