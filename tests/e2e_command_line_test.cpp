@@ -267,6 +267,7 @@ TEST_F(Converter, AbsoluteTimesAndTheFieldsForms)
         {recording(0.5f, 0, data, false, {{70, -12345}}), "No Reference Time in x.sac: NZYEAR, NZJDAY, NZHOUR, NZMIN, NZSEC and NZMSEC are undefined or out of range; convert it without " + start},
         {recording(1e-7f, 0, data, false), "Times Too Close in x.sac: from 2012-02-29T00:00:00.250000Z on, lines 1e-07 s apart print the same time to the microsecond. Exiting..."},
         {recording(-12345.0f, 0, {1, -2, 10, 20.5f}, false), "Unevenly Spaced File x.sac: TSPAIR holds evenly spaced samples; run: sactab -m --format=geocsv x.sac. Exiting..."},
+        {recording(0.5f, 3e11f, data, false), "Time Out of Range in x.sac: the times of its lines leave the years 0 to 9999. Exiting..."},
         {recording(0.5f, 0, data, false, {}, "AN_MO   "), "Name Unfit for TSPAIR in x.sac: KSTNM is \"AN_MO\", whose blank, comma or underscore would split its source name; use --format=geocsv. Exiting..."},
     };
     for (const auto& [bytes, message] : refusals) {

@@ -175,6 +175,7 @@ LoopEnd write_lines(std::FILE* input, std::FILE* output, std::size_t count, Judg
         const std::size_t got = read_samples(input, sampleBlock, want, judgement.bytesRead);
         if (!write_text_block(output, make_lines(textBlock, done, static_cast<const float*>(sampleBlock), got)))
             return LoopEnd::write_failed;
+        if (judgement.outOfRange) return LoopEnd::time_out_of_range;
         if (judgement.timesRepeat) return LoopEnd::times_repeat;
         if (got < want) return LoopEnd::short_input;
         done += got;
@@ -369,12 +370,12 @@ LoopEnd write_utc_lines(std::FILE* input, std::FILE* output, std::size_t count, 
             const float x = block[i];
             const std::optional<UtcTime> time = time_of(first + i, x);
             if (!time) {
-                judgement.outOfRange = true;
-                judgement.note_repeat(heldSamples != nullptr ? static_cast<double>(x) : static_cast<double>(first + i), 0);
+                judgement.outOfRange = true; // the loop ends after this block
                 return out;
             }
             if (previous == time && (heldSamples == nullptr || x != previousX) && !judgement.timesRepeat) {
-                judgement.note_repeat(heldSamples != nullptr ? static_cast<double>(x) : 0, heldSamples != nullptr ? static_cast<double>(x) - static_cast<double>(previousX) : static_cast<double>(DELTA));
+                const double step = heldSamples != nullptr ? static_cast<double>(x) - static_cast<double>(previousX) : static_cast<double>(DELTA);
+                judgement.note_repeat(static_cast<double>(x), step);
                 judgement.repeatedUtc = *time;
             }
             previous = time;
@@ -387,8 +388,7 @@ LoopEnd write_utc_lines(std::FILE* input, std::FILE* output, std::size_t count, 
 
 LoopEnd utc_end(LoopEnd end, const Judgement& judgement)
 {
-    if (judgement.writeFailed) return LoopEnd::write_failed;
-    return judgement.outOfRange ? LoopEnd::time_out_of_range : end;
+    return judgement.writeFailed ? LoopEnd::write_failed : end;
 }
 
 } // namespace

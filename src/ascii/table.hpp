@@ -94,8 +94,7 @@ struct UtcColumn {
 // The loops for absolute times: the same reads, refusals and comment lines,
 // and the sample column as `precise` writes it. A time outside the years 0
 // to 9999 (or an x value that is no number) ends the table with
-// time_out_of_range, its line's number (evenly spaced) or x value in
-// repeatedTime.
+// time_out_of_range.
 TableResult write_utc_evenly_spaced(std::FILE* input, std::FILE* output, bool precise, const UtcColumn& column, const TableHeader* header);
 TableResult write_utc_unevenly_spaced(std::FILE* input, std::FILE* output, bool precise, const UtcColumn& column,
                                       std::uint64_t memoryBytes, const TableHeader* header);
