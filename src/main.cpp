@@ -371,15 +371,14 @@ bool fits_absolute_times(const CommandLine& run, const RecordingFacts& facts, co
 TableResult write_table(const CommandLine& run, const TableHeader& header, std::FILE* input, std::FILE* output)
 {
     const TableHeader* const comments = run.header || run.form != TableForm::columns ? &header : nullptr;
-    const std::uint64_t memory = physical_memory_bytes();
     if (!has_utc_times(run))
-        return is_unevenly_spaced() ? write_unevenly_spaced(input, output, run.precise, memory, comments)
+        return is_unevenly_spaced() ? write_unevenly_spaced(input, output, run.precise, physical_memory_bytes(), comments)
                                     : write_evenly_spaced(input, output, run.precise, comments);
     const std::string_view separator = run.form == TableForm::tspair ? "  " : run.form == TableForm::geocsv ? ", "
                                      : is_unevenly_spaced()          ? ",\t"
                                                                      : "\t";
     const UtcColumn column{*reference_time(header.facts), utc_digits(run), run.form != TableForm::tspair, separator};
-    return is_unevenly_spaced() ? write_utc_unevenly_spaced(input, output, run.precise, column, memory, comments)
+    return is_unevenly_spaced() ? write_utc_unevenly_spaced(input, output, run.precise, column, physical_memory_bytes(), comments)
                                 : write_utc_evenly_spaced(input, output, run.precise, column, comments);
 }
 

@@ -222,7 +222,9 @@ void tally_samples(const float* values, std::size_t count, Judgement& judgement)
 {
     constexpr std::size_t vectors = 2;
     Lanes widest[vectors] = {};
-    Lanes zeros[vectors] = {}; // not finite, or zero: counted as -1 a lane, as comparisons give it
+    // Counted as -1 a lane, as comparisons give it; a call sees at most
+    // SACNPTS (< 2^31) samples, so a lane's count fits in 32 bits.
+    Lanes zeros[vectors] = {}; // not finite, or zero
     Lanes large[vectors] = {}; // 0.001 or more
     std::size_t i = 0;
     for (; i + vectors * laneCount <= count; i += vectors * laneCount) {
@@ -252,7 +254,6 @@ void tally_samples(const float* values, std::size_t count, Judgement& judgement)
         zero += magnitude == 0;
         largeCount += magnitude >= smallBits;
     }
-    // A call sees at most SACNPTS (< 2^31) samples: a lane's counts fit in 32 bits.
     const auto nonZero = static_cast<std::uint64_t>(static_cast<std::int64_t>(count) - zero);
     judgement.nonZero += nonZero;
     judgement.small += nonZero - static_cast<std::uint64_t>(largeCount);
@@ -391,6 +392,13 @@ LoopEnd utc_end(LoopEnd end, const Judgement& judgement)
     return judgement.writeFailed ? LoopEnd::write_failed : end;
 }
 
+// The time of the first line: B, or 0 where B is undefined, as other SAC
+// readers take it.
+float first_time()
+{
+    return B == undefinedValue ? 0.0f : B;
+}
+
 } // namespace
 
 bool make_output_name(const char* inputPath)
@@ -421,9 +429,8 @@ int precise_time_digits(double first, double step, std::size_t count)
 TableResult write_evenly_spaced(std::FILE* input, std::FILE* output, bool precise, const TableHeader* header)
 {
     // The time is accumulated, not computed as B + i * DELTA: line i shows B
-    // with DELTA added i times, each sum rounded to a double. An undefined B
-    // counts from 0, as other SAC readers do.
-    double time = B == undefinedValue ? 0.0 : static_cast<double>(B);
+    // with DELTA added i times, each sum rounded to a double.
+    double time = static_cast<double>(first_time());
     const auto step = static_cast<double>(DELTA);
     const auto count = static_cast<std::size_t>(std::max(SACNPTS, 0));
     const int timeDigits = precise ? precise_time_digits(time, step, count) : 0;
@@ -432,7 +439,7 @@ TableResult write_evenly_spaced(std::FILE* input, std::FILE* output, bool precis
     // with more than nine digits can repeat only as doubles.
     const bool judgeTimes = !precise && std::isfinite(time) && std::isfinite(step) && step != 0;
     Judgement judgement;
-    if (!write_header(output, header, B == undefinedValue ? 0.0f : B)) return judgement.result(LoopEnd::write_failed);
+    if (!write_header(output, header, first_time())) return judgement.result(LoopEnd::write_failed);
     const LoopEnd end = write_lines(input, output, count, judgement, [&](char* out, std::size_t, const float* samples, std::size_t lines) {
         if (!precise) tally_samples(samples, lines, judgement);
         const bool judgeLines = judgeTimes && !times_clearly_apart(exponentDigits, time, step, lines);
@@ -477,7 +484,7 @@ TableResult write_unevenly_spaced(std::FILE* input, std::FILE* output, bool prec
 
 TableResult write_utc_evenly_spaced(std::FILE* input, std::FILE* output, bool precise, const UtcColumn& column, const TableHeader* header)
 {
-    const float begin = B == undefinedValue ? 0.0f : B;
+    const float begin = first_time();
     const ExactOffset first = exact_product(1, begin);
     const ExactOffset step = exact_product(1, DELTA);
     const auto count = static_cast<std::size_t>(std::max(SACNPTS, 0));
